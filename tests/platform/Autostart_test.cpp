@@ -4,10 +4,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#else
+// clang-format off
+#include <windows.h>
+#include <sddl.h>
+// clang-format on
+#endif
+
+#include "fakes/ErrorMessage.h"
 #include "foundation/Exception.h"
+#include "platform/AutostartRule.h"
+#include "platform/AutostartText.h"
 #include "platform/Launcher.h"
 #include "platform/TestSupport.h"
+#ifdef _WIN32
+#include "platform/win32/RegistryValues.h"
+#endif
 
 namespace {
 
@@ -60,7 +77,81 @@ TEST_F(XdgAutostartTest, AnAutostartPlaceThatIsNotAFolderRaisesTheRegistryError)
 TEST_F(XdgAutostartTest, AnEntryThatIsAFolderRaisesTheRegistryErrorAndLeavesNoTemporaryFile) {
   std::filesystem::create_directories(EntryPath() / "inside");
   ExpectRefused("/opt/x");
-  EXPECT_FALSE(std::filesystem::exists(EntryPath().string() + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(EntryPath().string() + ".tmp"));
+}
+
+// What SetValue did ("registered", "refused" with the registry error, "other error"), run
+// in a child process that is no longer root when the tests run as root: file permissions
+// never refuse root, and a read-only folder must refuse here. "cannot leave root" when the
+// child could not become another user.
+std::string SetValueWithoutRoot(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
+    try {
+      platform::SystemAutostart().SetValue("Harbovale Scheduler", path);
+      _exit(0);
+    } catch (const ERegistryException& error) {
+      _exit(error.Message() == "Failed to set data for 'Harbovale Scheduler'" ? 1 : 2);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "other error";
+  switch (WEXITSTATUS(status)) {
+    case 0: return "registered";
+    case 1: return "refused";
+    case 3: return "cannot leave root";
+    default: return "other error";
+  }
+}
+
+TEST_F(XdgAutostartTest, AReadOnlyFolderIsNoErrorWhenItAlreadyHoldsExactlyTheEntry) {
+  const std::string path = "/opt/my apps/harbovale-scheduler";
+  struct Case {
+    const char* label;
+    std::optional<std::string> entry;
+    std::filesystem::perms entryPermissions;
+    const char* expected;
+  };
+  const auto readable = std::filesystem::perms::owner_read |
+                        std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+  const Case cases[] = {
+      {"the same entry", platform::DesktopEntryText("Harbovale Scheduler", path), readable,
+       "registered"},
+      {"the same entry, unreadable", platform::DesktopEntryText("Harbovale Scheduler", path),
+       std::filesystem::perms::none, "refused"},
+      {"an entry for another path", platform::DesktopEntryText("Harbovale Scheduler", "/opt/x"),
+       readable, "refused"},
+      {"no entry", std::nullopt, readable, "refused"},
+  };
+  using std::filesystem::perms;
+  const perms readOnlyFolder = perms::owner_read | perms::owner_exec | perms::group_read |
+                               perms::group_exec | perms::others_read | perms::others_exec;
+  // The child may not be the folder's owner: it must reach the folder whatever the umask.
+  std::filesystem::permissions(config_.Root(), readOnlyFolder | perms::owner_write);
+  const std::filesystem::path folder = config_.Root() / "autostart";
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(folder);
+    if (c.entry) {
+      std::ofstream(EntryPath(), std::ios::binary) << *c.entry;
+      std::filesystem::permissions(EntryPath(), c.entryPermissions);
+    }
+    std::filesystem::permissions(folder, readOnlyFolder);
+    const std::string outcome = SetValueWithoutRoot(path);
+    std::filesystem::permissions(folder, perms::owner_all);
+    if (outcome == "cannot leave root")
+      GTEST_SKIP() << "running as root, and cannot become another user to meet a read-only folder";
+    EXPECT_EQ(outcome, c.expected) << c.label;
+    if (c.entry) {
+      std::filesystem::permissions(EntryPath(), perms::owner_read);
+      EXPECT_EQ(ReadFile(EntryPath()), *c.entry) << c.label << ": left as it was";
+    }
+    EXPECT_FALSE(std::filesystem::exists(EntryPath().string() + ".tmp")) << c.label;
+    std::filesystem::remove_all(folder);
+  }
 }
 
 TEST(XdgAutostartFallback, WithoutConfigHomeTheEntryGoesUnderHome) {
@@ -103,6 +194,88 @@ TEST(RegistryAutostart, WritesQuotedOrPlainPathAndDeletes) {
   autostart.DeleteValue(name);
   EXPECT_EQ(QueryRunValue(scratch, name).find("REG_SZ"), std::string::npos);
   EXPECT_NO_THROW(autostart.DeleteValue(name));
+}
+
+// A key of the test's own under HKEY_CURRENT_USER, removed at the end. ReadOnly() narrows its
+// rights as log-on narrows a standard user's rights on the Run key: reading only.
+class TestKey {
+ public:
+  TestKey() : path_("Software\\Harbovale Tests\\" + testsupport::UniqueName("key ")) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (key != nullptr) RegCloseKey(key);
+  }
+  ~TestKey() {
+    SetRights("D:P(A;;KA;;;WD)");  // its owner may always change its rights
+    RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
+  }
+  TestKey(const TestKey&) = delete;
+  TestKey& operator=(const TestKey&) = delete;
+
+  const std::string& Path() const { return path_; }
+  void Set(const std::string& name, DWORD type, const std::string& bytes) {
+    EXPECT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, path_.c_str(), name.c_str(), type,
+                              bytes.data(), static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+  }
+  void ReadOnly() { SetRights("D:P(A;;KR;;;WD)"); }
+
+ private:
+  void SetRights(const char* descriptor) {
+    PSECURITY_DESCRIPTOR security = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(descriptor, SDDL_REVISION_1,
+                                                                     &security, nullptr));
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+      EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, security), ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    LocalFree(security);
+  }
+  std::string path_;
+};
+
+TEST(RegistryValues, ARefusedOpenIsNoErrorWhenTheValueAlreadyHoldsExactlyTheData) {
+  const std::string name = "Harbovale Scheduler";
+  const std::string data = "\"C:\\Program Files\\Harbovale\\HarbovaleScheduler.exe\"";
+  const std::string refused = "Failed to set data for 'Harbovale Scheduler'";
+  struct Case {
+    const char* label;
+    std::optional<std::pair<DWORD, std::string>> stored;  // type and bytes
+    const std::string& expected;
+  };
+  const std::string none = "(no error)";
+  const Case cases[] = {
+      {"the same data", std::make_pair(REG_SZ, data + '\0'), none},
+      {"another path", std::make_pair(REG_SZ, std::string("C:\\x.exe") + '\0'), refused},
+      {"absent", std::nullopt, refused},
+      {"the same text, expandable", std::make_pair(REG_EXPAND_SZ, data + '\0'), refused},
+      {"the same text without its NUL", std::make_pair(REG_SZ, data), refused},
+  };
+  for (const Case& c : cases) {
+    TestKey key;
+    if (c.stored) key.Set(name, c.stored->first, c.stored->second);
+    key.ReadOnly();
+    platform::RegistryValues values(HKEY_CURRENT_USER, key.Path());
+    EXPECT_EQ(MessageOf<ERegistryException>([&] { platform::WriteRegistration(values, name, data); }),
+              c.expected)
+        << c.label;
+  }
+}
+
+TEST(RegistryValues, AWritableKeyIsWrittenAndAMissingKeyRefused) {
+  const std::string name = "Harbovale Scheduler";
+  TestKey key;
+  key.Set(name, REG_SZ, std::string("C:\\old.exe") + '\0');
+  platform::RegistryValues values(HKEY_CURRENT_USER, key.Path());
+  EXPECT_NO_THROW(platform::WriteRegistration(values, name, "C:\\new.exe"));
+  EXPECT_EQ(values.Read(name), "C:\\new.exe");
+
+  platform::RegistryValues missing(HKEY_CURRENT_USER, key.Path() + "\\missing");
+  EXPECT_EQ(MessageOf<ERegistryException>([&] { platform::WriteRegistration(missing, name, "C:\\new.exe"); }),
+            "Failed to set data for 'Harbovale Scheduler'");
 }
 
 #endif
