@@ -14,18 +14,20 @@ case_path_with_space_is_quoted() {
 # A folder path longer than 260 characters (MAX_PATH): the program knows its whole path and
 # registers it. (Wine's ANSI file functions stop at MAX_PATH, as Windows' do unless long
 # paths are enabled, so the job folder cannot be listed there: the program finds no job,
-# removes the value again and ends. A watcher sees the value in the meantime.)
+# removes the value again and ends, within a second or so. A watcher that has begun to
+# watch before the program starts sees the value in the meantime.)
 case_installation_folder_longer_than_260_characters() {
   local copy="$CASE/$(printf 'x%.0s' {1..100})/$(printf 'y%.0s' {1..100})/$(printf 'z%.0s' {1..100})"
-  local watcher
   require "the folder path is longer than 260 characters" test ${#copy} -gt 260 || return 1
   new_copy "$copy"
   add_idle_job "$copy"
-  wine_env "$WINE" "$BUILD/hvtest.exe" wait-run-value "$RUN_VALUE_NAME" \
-    "$(windows_path "$copy/$SCHEDULER_EXE")" 60000 >"$CASE/watcher.out" 2>&1 &
-  watcher=$!
+  require "a watcher of the Run value has begun" \
+    helper_in_background "$CASE/watcher.ready" "$CASE/watcher.out" wait-run-value \
+      "$RUN_VALUE_NAME" "$(windows_path "$copy/$SCHEDULER_EXE")" 60000 || return 1
+  local watcher=$HELPER_PID
   start_scheduler "$copy"
-  check "the Run value names the whole path" wait "$watcher"
+  watcher_saw_it() { wait "$watcher" || { tr -d '\r' <"$CASE/watcher.out" | sed 's/^/      /' >&2; false; }; }
+  check "the Run value names the whole path" watcher_saw_it
   check "no error box" no_error_reported
 }
 

@@ -2,15 +2,17 @@
 // and reports through its exit code (0 yes / done, 1 no / not found, 2 usage or failure)
 // and standard output.
 //
-//   hold-mutex <name> <ready-file> <release-file>   hold a named mutex until release-file exists
-//   hold-open-for-write <file> <ready-file> <release-file>
+//   hold-mutex <name> <release-file> <ready-file>   hold a named mutex until release-file exists
+//   hold-open-for-write <file> <release-file> <ready-file>
 //                                   keep a file open for writing (others may read and write)
 //                                   until release-file exists
 //   run-value <value name>          print the Run value's type and data (1: no value, 2: no key)
 //   set-run-value <name> <data>     write a Run value (REG_SZ)
-//   wait-run-value <name> <data> <ms>
+//   wait-run-value <name> <data> <ms> <ready-file>
 //                                   wait until the Run value is that REG_SZ text (it may
-//                                   be there for a moment only)
+//                                   be there for a moment only); ready-file is made once the
+//                                   watch has begun, and on giving up it prints every state
+//                                   of the value it saw, in order
 //   delete-run-value <name>         delete a Run value (1: there was none)
 //   delete-run-key | create-run-key remove the (empty) Run key, or make it again
 //   run-key-read-only | run-key-writable
@@ -134,12 +136,19 @@ bool WaitUntil(Condition condition, DWORD deadlineMs) {
   return true;
 }
 
+// Tells the test that waits for `readyFile` that this process has begun what it was asked for:
+// a process of Wine's may start late, or not at all, and the test must know which.
+bool SayReady(const char* readyFile) {
+  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (ready == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(ready);
+  return true;
+}
+
 int HoldMutex(const char* name, const char* readyFile, const char* releaseFile) {
   const HANDLE mutex = CreateMutexA(nullptr, TRUE, name);
   if (mutex == nullptr) return 2;
-  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (ready == INVALID_HANDLE_VALUE) return 2;
-  CloseHandle(ready);
+  if (!SayReady(readyFile)) return 2;
   WaitUntil([&] { return FileExists(releaseFile); }, kLongestHoldMs);
   CloseHandle(mutex);
   return 0;
@@ -149,9 +158,7 @@ int HoldOpenForWrite(const char* path, const char* readyFile, const char* releas
   const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 2;
-  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (ready == INVALID_HANDLE_VALUE) return 2;
-  CloseHandle(ready);
+  if (!SayReady(readyFile)) return 2;
   WaitUntil([&] { return FileExists(releaseFile); }, kLongestHoldMs);
   CloseHandle(file);
   return 0;
@@ -171,6 +178,29 @@ int ReadRunValue(const char* name, std::string& text) {
   // The type shows too: the value must be a plain string.
   text = std::string(type == REG_SZ ? "REG_SZ" : "OTHER") + ":" + data;
   return 0;
+}
+
+// Waits until the Run value is the REG_SZ text `data`, which may stand there for a moment only
+// (a program that registers itself, finds nothing to do and unregisters again). Says it is
+// ready once it has looked the first time; when it gives up it prints each state it saw.
+int WaitRunValue(const char* name, const std::string& data, DWORD deadlineMs,
+                 const char* readyFile) {
+  const std::string expected = "REG_SZ:" + data;
+  std::vector<std::string> seen;
+  const auto look = [&] {
+    std::string text;
+    const int result = ReadRunValue(name, text);
+    const std::string state = result == 0 ? text : result == 1 ? "(no value)" : "(no Run key)";
+    if (seen.empty() || seen.back() != state) seen.push_back(state);
+    return state == expected;
+  };
+  const bool already = look();
+  if (!SayReady(readyFile)) return 2;
+  if (already || WaitUntil(look, deadlineMs)) return 0;
+  std::printf("not seen within %lu ms; the value was, in turn:\n",
+              static_cast<unsigned long>(deadlineMs));
+  for (const std::string& state : seen) std::printf("  %s\n", state.c_str());
+  return 1;
 }
 
 int RunValue(const char* name) {
@@ -453,19 +483,14 @@ int main(int argc, char** argv) {
     return static_cast<DWORD>(std::strtoul(arg(i).c_str(), nullptr, 10));
   };
 
-  if (command == "hold-mutex" && argc == 5) return HoldMutex(argv[2], argv[3], argv[4]);
+  // The ready file comes last in every subcommand that has one.
+  if (command == "hold-mutex" && argc == 5) return HoldMutex(argv[2], argv[4], argv[3]);
   if (command == "hold-open-for-write" && argc == 5)
-    return HoldOpenForWrite(argv[2], argv[3], argv[4]);
+    return HoldOpenForWrite(argv[2], argv[4], argv[3]);
   if (command == "run-value" && argc == 3) return RunValue(argv[2]);
   if (command == "set-run-value" && argc == 4) return SetRunValue(argv[2], argv[3]);
-  if (command == "wait-run-value" && argc == 5) {
-    std::string text;
-    const std::string expected = "REG_SZ:" + arg(3);
-    return WaitUntil([&] { return ReadRunValue(argv[2], text) == 0 && text == expected; },
-                     number(4))
-               ? 0
-               : 1;
-  }
+  if (command == "wait-run-value" && argc == 6)
+    return WaitRunValue(argv[2], arg(3), number(4), argv[5]);
   if (command == "delete-run-value" && argc == 3) return DeleteRunValue(argv[2]);
   if (command == "delete-run-key" && argc == 2)
     return RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRunKey) == ERROR_SUCCESS ? 0 : 2;

@@ -122,13 +122,33 @@ visible_windows() { hv visible-windows "$SCHEDULER_EXE"; }
 no_visible_window() { [ "$(visible_windows | head -n1)" == 0 ]; }
 hidden_window_exists() { hv window-exists "$HIDDEN_WINDOW_CLASS" "$(($1 * 1000))" >/dev/null; }
 
+# helper_in_background <ready file> <output file> <subcommand> <argument>...: starts the test
+# helper in the background (its process id in HELPER_PID) and waits until it says it has begun
+# (the subcommand's last argument is the ready file, in Windows form). A helper that ends
+# without saying so was never started by Wine (it happens now and then, in hundredths of a
+# second) and is started again; one that says nothing within the deadline is reported.
+helper_in_background() {
+  local ready=$1 out=$2 end=$((SECONDS + 30))
+  shift 2
+  rm -f "$ready"
+  while ((SECONDS < end)); do
+    wine_env "$WINE" "$BUILD/hvtest.exe" "$@" "$(windows_path "$ready")" >"$out" 2>&1 &
+    HELPER_PID=$!
+    wait_for $((end - SECONDS)) eval '[ -e "$ready" ] || ! kill -0 "$HELPER_PID" 2>/dev/null'
+    [ -e "$ready" ] && return 0
+    kill -0 "$HELPER_PID" 2>/dev/null && break
+    log "    (the helper's $1 ended without beginning; starting it again)"
+  done
+  log "    the helper's $1 did not begin within 30 s"
+  return 1
+}
+
 # hold_mutex <name>: the helper holds that named mutex until release_mutex.
 hold_mutex() {
-  rm -f "$WORK/mutex.release" "$WORK/mutex.ready"
-  wine_env "$WINE" "$BUILD/hvtest.exe" hold-mutex "$1" "$(windows_path "$WORK/mutex.ready")" \
-    "$(windows_path "$WORK/mutex.release")" >"$WORK/holder.out" 2>&1 &
-  HOLDER_PID=$!
-  wait_for 30 test -e "$WORK/mutex.ready"
+  rm -f "$WORK/mutex.release"
+  helper_in_background "$WORK/mutex.ready" "$WORK/holder.out" \
+    hold-mutex "$1" "$(windows_path "$WORK/mutex.release")" || return 1
+  HOLDER_PID=$HELPER_PID
 }
 release_mutex() {
   : >"$WORK/mutex.release"
@@ -138,12 +158,10 @@ release_mutex() {
 # hold_open_for_write <file>: the helper keeps the file open for writing (sharing read and
 # write) until release_file.
 hold_open_for_write() {
-  rm -f "$WORK/file.release" "$WORK/file.ready"
-  wine_env "$WINE" "$BUILD/hvtest.exe" hold-open-for-write "$(windows_path "$1")" \
-    "$(windows_path "$WORK/file.ready")" "$(windows_path "$WORK/file.release")" \
-    >"$WORK/file-holder.out" 2>&1 &
-  FILE_HOLDER_PID=$!
-  wait_for 30 test -e "$WORK/file.ready"
+  rm -f "$WORK/file.release"
+  helper_in_background "$WORK/file.ready" "$WORK/file-holder.out" \
+    hold-open-for-write "$(windows_path "$1")" "$(windows_path "$WORK/file.release")" || return 1
+  FILE_HOLDER_PID=$HELPER_PID
 }
 release_file() {
   : >"$WORK/file.release"
