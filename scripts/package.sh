@@ -2,7 +2,6 @@
 # Builds both release archives into build/release/:
 #   HarbovaleScheduler-<version>-win64.zip              the Windows programs, README, INSTALL
 #   harbovale-scheduler-<version>-Linux-x86_64.tar.gz   the native programs, README, INSTALL
-#   harbovale-scheduler_<version>_amd64.deb, _arm64.deb  (scripts/package-deb.sh)
 # from the build trees of the presets "windows" and "native" (building what is missing
 # there). The programs that go in are listed in CMakeLists.txt (HARBOVALE_RELEASE_PROGRAMS).
 set -euo pipefail
