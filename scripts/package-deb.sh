@@ -36,7 +36,10 @@ build_programs() {
 
 # depends <arch> <program>...: the Depends field worked out by dpkg-shlibdeps. For arm64 the
 # libraries are the cross toolchain's (/usr/aarch64-linux-gnu), whose packages carry a
-# "-arm64-cross" suffix: on an arm64 machine the same libraries are the plain packages.
+# "-arm64-cross" suffix: on an arm64 machine the same libraries are the plain packages. Its
+# C library comes with no symbols file, only the conservative "libc6:arm64 (>= <its own
+# version>)": there the floor is the highest GLIBC_ version that the programs import, the
+# figure that the native C library's symbols file gives for the amd64 package.
 depends() {
   local arch=$1
   shift
@@ -45,8 +48,15 @@ depends() {
   mkdir -p "$work/shlibs/debian"
   printf 'Source: harbovale-scheduler\n\nPackage: harbovale-scheduler\nArchitecture: any\n' \
     >"$work/shlibs/debian/control"
-  (cd "$work/shlibs" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O "${libdirs[@]}" "$@" 2>"$work/shlibdeps.err") |
-    sed -n 's/^shlibs:Depends=//p' | sed "s/-$arch-cross//g"
+  local deps floor
+  deps=$(cd "$work/shlibs" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O "${libdirs[@]}" "$@" 2>"$work/shlibdeps.err" |
+    sed -n 's/^shlibs:Depends=//p' | sed "s/-$arch-cross//g")
+  if [ "$arch" != amd64 ]; then
+    floor=$(for program in "$@"; do aarch64-linux-gnu-objdump -T "$program"; done |
+      grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -uV | tail -n 1)
+    deps=$(sed "s/libc6:$arch ([^)]*)/libc6 (>= $floor)/" <<<"$deps")
+  fi
+  echo "$deps"
 }
 
 # The manual page of harbovale-jobs, from its --help and --version (the native program's;
