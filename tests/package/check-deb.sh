@@ -42,7 +42,9 @@ install_text_floor() {
 depends_floor() { field Depends "$1" | sed -n 's/.*libc6 (>= \([0-9.]*\)).*/\1/p'; }
 
 # The files and folders a package holds (without the leading "./").
-deb_paths() { dpkg-deb --fsys-tarfile "$1" | tar t | sed 's|^\./||; s|/$||' | sed '/^$/d' | sort; }
+deb_paths() {
+  dpkg-deb --contents "$1" | sed -E 's/^([^ ]+ +){5}//; s/ -> .*//; s|^\./||; s|/$||' | sed '/^$/d' | sort
+}
 # What each package must hold: the release programs of its build tree and the rest.
 expected_paths() {
   {
@@ -60,18 +62,20 @@ lintian_clean() { lintian --fail-on error,warning "$1" >"$CASE/lintian.txt" 2>&1
 # ---- The packages, as files ------------------------------------------------------------
 # check_package <arch> <build tree> <ELF machine>
 check_package() {
-  local arch=$1 tree=$2 machine=$3 deb program floor
+  local arch=$1 tree=$2 machine=$3 deb program floor contents
   deb=$(deb_of "$arch")
   require "its name" test -f "$deb" || return 1
+  contents=$(dpkg-deb --contents "$deb")
   check "Package" equals "$(field Package "$deb")" "$PACKAGE"
   check "Version" equals "$(field Version "$deb")" "$version"
   check "Architecture" equals "$(field Architecture "$deb")" "$arch"
-  check "no maintainer scripts" equals "$(dpkg-deb --ctrl-tarfile "$deb" | tar t | grep -Ev '^\./(|control|md5sums)$')" ""
+  dpkg-deb --control "$deb" "$CASE/DEBIAN"
+  check "no maintainer scripts" equals "$(ls "$CASE/DEBIAN" | tr '\n' ' ')" "control md5sums "
   check "exactly its files" equals "$(deb_paths "$deb")" "$(expected_paths "$tree")"
-  check "\"Backup Jobs\" is a folder" grep -c '^d.* \./opt/harbovale/Backup Jobs/$' <(dpkg-deb --contents "$deb") >/dev/null
+  check "\"Backup Jobs\" is a folder" grep -q '^d.* \./opt/harbovale/Backup Jobs/$' <<<"$contents"
   check "harbovale-jobs on the PATH is the program's" \
-    grep -c ' \./usr/bin/harbovale-jobs -> /opt/harbovale/harbovale-jobs$' <(dpkg-deb --contents "$deb") >/dev/null
-  check "every file is root's" equals "$(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')" ""
+    grep -q ' \./usr/bin/harbovale-jobs -> /opt/harbovale/harbovale-jobs$' <<<"$contents"
+  check "every file is root's" equals "$(awk '$2 != "root/root"' <<<"$contents")" ""
   mkdir -p "$CASE/tree"
   dpkg-deb --extract "$deb" "$CASE/tree"
   while read -r program; do
