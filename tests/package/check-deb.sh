@@ -86,6 +86,7 @@ check_package() {
   check "Depends names the C library its programs need ($floor)" equals "$(depends_floor "$deb")" "$floor"
   check "and libgcc's unwinder" grep -q 'libgcc-s1' <(field Depends "$deb")
   check "INSTALL.txt states that C library" equals "$(install_text_floor)" "$floor"
+  check "and so does README.md" grep -q "glibc $floor or later" "$root/README.md"
   check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$deb"
 }
 
