@@ -57,7 +57,24 @@ expected_paths() {
   } | sort
 }
 
-lintian_clean() { lintian --fail-on error,warning "$1" >"$CASE/lintian.txt" 2>&1; }
+# lintian, the slowest check of a package's files, runs for both packages from the start,
+# beside the installation case (which mostly waits on apt and the scheduler's ticks).
+declare -A LINTIAN_PIDS=()
+start_lintian() {
+  local arch
+  for arch in amd64 arm64; do
+    [ -f "$(deb_of "$arch")" ] || continue
+    lintian --fail-on error,warning "$(deb_of "$arch")" >"$WORK/lintian-$arch.txt" 2>&1 &
+    LINTIAN_PIDS[$arch]=$!
+  done
+}
+# lintian_clean <arch>: its verdict, its report in the case's lintian.txt.
+lintian_clean() {
+  local status=0
+  wait "${LINTIAN_PIDS[$1]}" || status=$?
+  cp "$WORK/lintian-$1.txt" "$CASE/lintian.txt"
+  return $status
+}
 
 # ---- The packages, as files ------------------------------------------------------------
 # check_package <arch> <build tree> <ELF machine>
@@ -87,7 +104,7 @@ check_package() {
   check "and libgcc's unwinder" grep -q 'libgcc-s1' <(field Depends "$deb")
   check "INSTALL.txt states that C library" equals "$(install_text_floor)" "$floor"
   check "and so does README.md" grep -q "glibc $floor or later" "$root/README.md"
-  check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$deb"
+  check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$arch"
 }
 
 case_amd64_package_holds_its_files_and_passes_lintian() {
@@ -173,7 +190,7 @@ cleanup_case() {
 # program, harbovale-jobs (on the PATH) shows the start. An upgrade while the scheduler runs
 # keeps its store, which the new program reads. Removal and purge leave none of the package's
 # files and every file of the user's.
-case_amd64_package_installs_runs_upgrades_and_removes() {
+case_amd64_package_from_install_to_purge() {
   local deb later cmd copy entry
   deb=$(deb_of amd64)
   later="$CASE/later"
@@ -241,6 +258,7 @@ case_amd64_package_installs_runs_upgrades_and_removes() {
 }
 
 mapfile -t cases < <(list_cases)
+[[ " ${cases[*]} " != *lintian* ]] || start_lintian
 run_cases "$WORK" "${cases[@]}"
 summary "package, Debian"
 status=$?
