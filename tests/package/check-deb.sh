@@ -4,7 +4,8 @@
 # states; and on this machine the amd64 package is installed with apt-get, used by an
 # ordinary user, upgraded while the user's scheduler runs, removed and purged.
 #   tests/package/check-deb.sh [folder of the packages, build/release]
-# Runs as root (it installs a package and adds a user, both removed again). Needs the build
+# Runs as root (it installs the package and adds a user "hvdebuser", both removed again; a
+# harbovale-scheduler package installed before it runs is purged). Needs the build
 # trees build/native and build/arm64 (their release-programs.txt). PACKAGE_KEEP=1 keeps the
 # scratch folder.
 set -uo pipefail
@@ -19,7 +20,7 @@ DEB_USER=hvdebuser
 WORK="$(mktemp -d /tmp/hv-package-deb.XXXXXX)"
 started=$SECONDS
 
-BUILD="$root/build/native"
+BUILD="$root/build/native"  # the native build tree, for the end-to-end libraries
 source "$e2e/lib/common.sh"
 source "$e2e/lib/jobs.sh"
 source "$e2e/lib/posix.sh"
@@ -179,10 +180,15 @@ job_status() {
     jq -r --arg f "$1" '.files[] | select(.file == $f) | .status'
 }
 
+# Whatever the case installed, started or made goes again: the package (purged), the user's
+# scheduler, the user with its home and its lock folder (no XDG_RUNTIME_DIR: /tmp/harbovale-<uid>).
 cleanup_case() {
-  stop_user_scheduler || pkill -KILL -u "$DEB_USER" 2>/dev/null
+  local pid uid
+  stop_user_scheduler || { pid=$(user_scheduler_pid) && kill -KILL "$pid"; }
   ! dpkg-query -W "$PACKAGE" >/dev/null 2>&1 || apt purge "$PACKAGE" || dpkg --purge "$PACKAGE"
-  ! id "$DEB_USER" >/dev/null 2>&1 || userdel -r "$DEB_USER" 2>/dev/null
+  uid=$(id -u "$DEB_USER" 2>/dev/null) || return 0
+  rm -rf "/tmp/harbovale-$uid"
+  userdel -r "$DEB_USER" 2>/dev/null
 }
 
 # Installed as a person would: apt-get install of the file. An ordinary user's job file in
@@ -207,7 +213,7 @@ case_amd64_package_from_install_to_purge() {
   check "harbovale-jobs is on the PATH" equals "$(command -v harbovale-jobs)" /usr/bin/harbovale-jobs
   check "nothing started it" equals "$(pgrep -f "$PROGRAM_DIR/" | tr '\n' ' ')" ""
 
-  useradd -m "$DEB_USER" || return 1
+  require "an ordinary user" useradd -m "$DEB_USER" || return 1
   copy=$(deb_user_copy)
   user_job demo 14:30:00
   cmd=$(counting_command "$(user_home)" demo)
