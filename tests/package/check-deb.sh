@@ -77,6 +77,9 @@ lintian_clean() {
   return $status
 }
 
+# The long options a text names, sorted, one a line.
+options_named() { grep -oE -- '--[a-z][a-z-]+' | sort -u; }
+
 # ---- The packages, as files ------------------------------------------------------------
 # check_package <arch> <build tree> <ELF machine>
 check_package() {
@@ -100,6 +103,9 @@ check_package() {
     check "$program is built for $machine" \
       grep -q "Machine:.*$machine" <(readelf -h "$CASE/tree/opt/harbovale/$program")
   done <"$tree/release-programs.txt"
+  check "the manual page names every option of --help" equals \
+    "$(zcat "$CASE/tree/usr/share/man/man1/harbovale-jobs.1.gz" | sed 's/\\-/-/g' | options_named)" \
+    "$("$root/build/native/harbovale-jobs" --help | options_named)"
   floor=$(glibc_floor "$CASE/tree/opt/harbovale/"*-*)
   check "Depends names the C library its programs need ($floor)" equals "$(depends_floor "$deb")" "$floor"
   check "and libgcc's unwinder" grep -q 'libgcc-s1' <(field Depends "$deb")
