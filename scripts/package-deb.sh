@@ -30,7 +30,7 @@ changelog_version=$(dpkg-parsechangelog -l "$debian/changelog" -S Version)
 
 # build_programs <preset>: configures (once) and builds the release programs of that tree.
 build_programs() {
-  [ -f "$root/build/$1/CMakeCache.txt" ] || cmake --preset "$1" -S "$root" >/dev/null
+  [ -f "$root/build/$1/CMakeCache.txt" ] || (cd "$root" && cmake --preset "$1" >/dev/null)
   cmake --build "$root/build/$1" --target release_programs -j "$(nproc)"
 }
 
