@@ -65,6 +65,17 @@ else()
                    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:lister_tests>)
   set_tests_properties(lister.json_schema PROPERTIES LABELS unit)
 
+  # A cross build's companion, under the emulator, against the native one on one folder.
+  if(CMAKE_CROSSCOMPILING)
+    set(HARBOVALE_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build/native CACHE PATH
+        "The native build tree, whose harbovale-jobs a cross-built one is compared with")
+    add_test(NAME lister.same_json_as_native
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/lister/same-json.sh
+                     ${HARBOVALE_NATIVE_BUILD}/harbovale-jobs ${CMAKE_CROSSCOMPILING_EMULATOR}
+                     $<TARGET_FILE:lister>)
+    set_tests_properties(lister.same_json_as_native PROPERTIES LABELS unit)
+  endif()
+
   if(NOT HARBOVALE_SANITIZED)
     add_test(NAME locale.posix COMMAND bash ${PROJECT_SOURCE_DIR}/tests/platform/locale-roundtrip.sh native)
     set_tests_properties(locale.posix PROPERTIES LABELS locale TIMEOUT 600)

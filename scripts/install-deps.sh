@@ -20,6 +20,7 @@ packages=(
   dbus python3-dbusmock                   # end-to-end: a private session bus, a notification server
   desktop-file-utils                      # end-to-end: the autostart entry is a valid desktop entry
   g++-aarch64-linux-gnu qemu-user         # the unit tests built for arm64, run under emulation
+  dpkg-dev lintian help2man               # the .deb packages: Depends, checks, the manual page
 )
 
 missing=()

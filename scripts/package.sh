@@ -18,4 +18,5 @@ for preset in native windows; do
     { cat "$out/cpack-$preset.log" >&2; exit 1; }
 done
 rm -rf "$out/_CPack_Packages" "$out"/cpack-*.log
+bash scripts/package-deb.sh "$out"
 ls -l "$out"

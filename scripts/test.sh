@@ -53,7 +53,7 @@ if wanted arm64; then
   trap '[ -z "$arm64_build" ] || kill -- "-$arm64_build" 2>/dev/null || true' EXIT
 fi
 
-wanted_any unit locale e2e package && build native
+wanted_any unit locale e2e arm64 package && build native
 wanted_any wine locale e2e-wine package && build windows
 wanted_any asan fuzz e2e-asan && build asan
 
