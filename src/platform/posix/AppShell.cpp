@@ -81,8 +81,7 @@ class WriteAlarm {
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     sigprocmask(SIG_UNBLOCK, &alarm, &previousMask_);
-    const itimerval timer{TimevalOf(kLineWriteRetry),
-                          TimevalOf(std::max(limit, std::chrono::microseconds(1)))};
+    const itimerval timer{TimevalOf(kLineWriteRetry), TimevalOf(limit)};
     setitimer(ITIMER_REAL, &timer, nullptr);
   }
   // Disarmed first: a signal that came meanwhile has been delivered by the time the
