@@ -4,7 +4,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
@@ -52,8 +51,7 @@ void* FakeSdBus::Find(const char* name) {
       {"sd_bus_open_user", AsFound<decltype(&::sd_bus_open_user)>(&OpenUser)},
       {"sd_bus_close", AsFound<decltype(&::sd_bus_close)>(&Close)},
       {"sd_bus_unref", AsFound<decltype(&::sd_bus_unref)>(&UnrefBus)},
-      {"sd_bus_get_n_queued_write",
-       AsFound<decltype(&::sd_bus_get_n_queued_write)>(&QueuedWrites)},
+      {"sd_bus_get_n_queued_write", AsFound<decltype(&::sd_bus_get_n_queued_write)>(&QueuedWrites)},
       {"sd_bus_get_fd", AsFound<decltype(&::sd_bus_get_fd)>(&Fd)},
       {"sd_bus_get_events", AsFound<decltype(&::sd_bus_get_events)>(&Events)},
       {"sd_bus_get_timeout", AsFound<decltype(&::sd_bus_get_timeout)>(&Timeout)},
@@ -167,8 +165,9 @@ int FakeSdBus::Wait(sd_bus*, std::uint64_t timeout) {
   bus.waits.push_back(timeout);
   if (bus.duringWait) bus.duringWait();
   if (bus.waitsForReal) {
-    const auto wait = std::min(std::chrono::microseconds(std::min<std::uint64_t>(timeout, 1u << 30)),
-                               bus.patience);
+    const auto wait = timeout < static_cast<std::uint64_t>(bus.patience.count())
+                          ? std::chrono::microseconds(timeout)
+                          : bus.patience;
     std::this_thread::sleep_for(wait);
     bus.patience -= wait;
     if (bus.patience <= std::chrono::microseconds::zero() && bus.stuck) {
