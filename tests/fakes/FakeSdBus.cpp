@@ -2,9 +2,14 @@
 
 #include "fakes/FakeSdBus.h"
 
+#include <poll.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <map>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 struct FakeSdBus::Message {
@@ -31,27 +36,54 @@ sd_bus* Handle(FakeSdBus* bus) { return reinterpret_cast<sd_bus*>(bus); }
 FakeSdBus::FakeSdBus() { current_ = this; }
 FakeSdBus::~FakeSdBus() { current_ = nullptr; }
 
+namespace {
+
+// A fake as the untyped pointer the loader takes, checked against the real function's type.
+template <typename Real>
+void* AsFound(Real fake) {
+  return reinterpret_cast<void*>(fake);
+}
+
+}  // namespace
+
+void* FakeSdBus::Find(const char* name) {
+  static const std::map<std::string_view, void*> functions = {
+      {"sd_bus_open_user", AsFound<decltype(&::sd_bus_open_user)>(&OpenUser)},
+      {"sd_bus_close", AsFound<decltype(&::sd_bus_close)>(&Close)},
+      {"sd_bus_unref", AsFound<decltype(&::sd_bus_unref)>(&UnrefBus)},
+      {"sd_bus_get_n_queued_write", AsFound<decltype(&::sd_bus_get_n_queued_write)>(&QueuedWrites)},
+      {"sd_bus_get_fd", AsFound<decltype(&::sd_bus_get_fd)>(&Fd)},
+      {"sd_bus_get_events", AsFound<decltype(&::sd_bus_get_events)>(&Events)},
+      {"sd_bus_get_timeout", AsFound<decltype(&::sd_bus_get_timeout)>(&Timeout)},
+      {"sd_bus_process", AsFound<decltype(&::sd_bus_process)>(&Process)},
+      {"sd_bus_wait", AsFound<decltype(&::sd_bus_wait)>(&Wait)},
+      {"sd_bus_add_match_async", AsFound<decltype(&::sd_bus_add_match_async)>(&AddMatch)},
+      {"sd_bus_message_new_method_call",
+       AsFound<decltype(&::sd_bus_message_new_method_call)>(&NewMethodCall)},
+      {"sd_bus_message_append", AsFound<decltype(&::sd_bus_message_append)>(&Append)},
+      {"sd_bus_message_unref", AsFound<decltype(&::sd_bus_message_unref)>(&Unref)},
+      {"sd_bus_message_get_error", AsFound<decltype(&::sd_bus_message_get_error)>(&Error)},
+      {"sd_bus_message_read", AsFound<decltype(&::sd_bus_message_read)>(&Read)},
+      {"sd_bus_message_enter_container",
+       AsFound<decltype(&::sd_bus_message_enter_container)>(&EnterContainer)},
+      {"sd_bus_message_get_cookie", AsFound<decltype(&::sd_bus_message_get_cookie)>(&Cookie)},
+      {"sd_bus_message_get_reply_cookie",
+       AsFound<decltype(&::sd_bus_message_get_reply_cookie)>(&ReplyCookie)},
+      {"sd_bus_call_async", AsFound<decltype(&::sd_bus_call_async)>(&CallAsync)},
+  };
+  const auto found = functions.find(name);
+  return found != functions.end() ? found->second : nullptr;
+}
+
 std::optional<platform::posix::SdBus> FakeSdBus::Load() {
-  platform::posix::SdBus table{};
-  table.open_user = &OpenUser;
-  table.close_unref = &CloseUnref;
-  table.get_n_queued_write = &QueuedWrites;
-  table.get_fd = &Fd;
-  table.get_events = &Events;
-  table.get_timeout = &Timeout;
-  table.process = &Process;
-  table.wait = &Wait;
-  table.add_match_async = &AddMatch;
-  table.message_new_method_call = &NewMethodCall;
-  table.message_append = &Append;
-  table.message_unref = &Unref;
-  table.message_get_error = &Error;
-  table.message_read = &Read;
-  table.message_enter_container = &EnterContainer;
-  table.message_get_cookie = &Cookie;
-  table.message_get_reply_cookie = &ReplyCookie;
-  table.call_async = &CallAsync;
-  return table;
+  return platform::posix::LoadSdBusFrom(&Find);
+}
+
+std::optional<platform::posix::SdBus> FakeSdBus::LoadAsOf237() {
+  return platform::posix::LoadSdBusFrom([](const char* name) -> void* {
+    if (std::strcmp(name, "sd_bus_get_n_queued_write") == 0) return nullptr;  // 238
+    return Find(name);
+  });
 }
 
 FakeSdBus::Message* FakeSdBus::NewMessage() {
@@ -93,8 +125,13 @@ int FakeSdBus::OpenUser(sd_bus** bus) {
   return 0;
 }
 
-sd_bus* FakeSdBus::CloseUnref(sd_bus*) {
+void FakeSdBus::Close(sd_bus*) {
   ++current_->closes;
+  current_->unwrittenAtClose = current_->unwritten;
+}
+
+sd_bus* FakeSdBus::UnrefBus(sd_bus*) {
+  ++current_->unrefs;
   return nullptr;
 }
 
@@ -104,7 +141,7 @@ int FakeSdBus::QueuedWrites(sd_bus*, std::uint64_t* count) {
 }
 
 int FakeSdBus::Fd(sd_bus*) { return -1; }
-int FakeSdBus::Events(sd_bus*) { return 0; }
+int FakeSdBus::Events(sd_bus*) { return POLLIN | (current_->unwritten > 0 ? POLLOUT : 0); }
 
 int FakeSdBus::Timeout(sd_bus*, std::uint64_t* at) {
   *at = UINT64_MAX;
@@ -124,8 +161,20 @@ int FakeSdBus::Process(sd_bus*, sd_bus_message**) {
 }
 
 int FakeSdBus::Wait(sd_bus*, std::uint64_t timeout) {
-  current_->waits.push_back(timeout);
-  if (current_->duringWait) current_->duringWait();
+  FakeSdBus& bus = *current_;
+  bus.waits.push_back(timeout);
+  if (bus.duringWait) bus.duringWait();
+  if (bus.waitsForReal) {
+    const auto wait = timeout < static_cast<std::uint64_t>(bus.patience.count())
+                          ? std::chrono::microseconds(timeout)
+                          : bus.patience;
+    std::this_thread::sleep_for(wait);
+    bus.patience -= wait;
+    if (bus.patience <= std::chrono::microseconds::zero() && bus.stuck) {
+      bus.ranOutOfPatience = true;
+      bus.stuck = false;
+    }
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #ifndef _WIN32
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,8 +24,12 @@ class FakeSdBus {
   FakeSdBus(const FakeSdBus&) = delete;
   FakeSdBus& operator=(const FakeSdBus&) = delete;
 
-  // The table, for DesktopNotice's loader.
+  // The fake's functions by their names in libsystemd, for the loader (LoadSdBusFrom).
+  static void* Find(const char* name);
+  // The table, through the loader, for DesktopNotice: as libsystemd 238 and later give it,
+  // and as 237 does (without the count of queued writes).
   static std::optional<platform::posix::SdBus> Load();
+  static std::optional<platform::posix::SdBus> LoadAsOf237();
 
   struct Call {
     std::string method;
@@ -32,10 +37,17 @@ class FakeSdBus {
   };
   std::vector<Call> calls;           // every call queued, in order
   std::vector<std::uint64_t> waits;  // the timeout of every wait, in microseconds
-  int closes = 0;
+  int closes = 0, unrefs = 0;
   // Calls queued and not yet written: each process writes them all unless `stuck`.
-  std::uint64_t unwritten = 0;
+  std::uint64_t unwritten = 0, unwrittenAtClose = 0;
   bool stuck = false;
+  // With `waitsForReal`, each wait lasts its timeout, as the library's does when nothing
+  // comes. Once `patience` of waiting in all is used up, a stuck bus drains after all and
+  // says so in `ranOutOfPatience`: waiting without a deadline then fails a test instead of
+  // hanging it.
+  bool waitsForReal = false;
+  std::chrono::microseconds patience = std::chrono::seconds(5);
+  bool ranOutOfPatience = false;
   // What the bus does while a wait lasts (the server answering meanwhile).
   std::function<void()> duringWait;
 
@@ -68,7 +80,8 @@ class FakeSdBus {
 
   static FakeSdBus* current_;
   static int OpenUser(sd_bus** bus);
-  static sd_bus* CloseUnref(sd_bus* bus);
+  static void Close(sd_bus* bus);
+  static sd_bus* UnrefBus(sd_bus* bus);
   static int QueuedWrites(sd_bus* bus, std::uint64_t* count);
   static int Fd(sd_bus* bus);
   static int Events(sd_bus* bus);

@@ -9,7 +9,15 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #endif
 
 #include "fakes/ErrorMessage.h"
@@ -54,7 +62,7 @@ TEST_F(AppShellTest, CloseFromATickEndsRunWithZeroAfterThatTickHasFinished) {
 // Each timer gets its ticks beside the other (a timer starved by the other would leave the
 // loop to end at the bound instead), and the tick that closes is the last one dispatched: no
 // tick of either timer follows it.
-TEST_F(AppShellTest, TicksOfTwoTimersAreDispatchedOneAtATime) {
+TEST_F(AppShellTest, TwoTimersBothTickAndNoTickFollowsTheOneThatCloses) {
   int fast = 0, slow = 0;
   int fastAtClose = -1, slowAtClose = -1;
   auto tick = [&](int& count) {
@@ -198,6 +206,94 @@ TEST_F(AppShellTest, ALineThatNobodyReadsEndsNothingAndIsWrittenWhenItCanBe) {
   shell_->ShowErrorBox("A.", [&] { ++closes; });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Harbovale Scheduler: A.\n");
   EXPECT_EQ(closes, 2);
+}
+
+// Standard error on a full pipe whose reader is there but never reads (a log reader that
+// stalled), for the life of the object. Should a write still wait after five seconds, the
+// reader reads after all and says so (Rescued): the test then fails instead of hanging.
+class StandardErrorStalled {
+ public:
+  StandardErrorStalled() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    const std::string page(4096, 'x');
+    while (write(ends[1], page.data(), page.size()) > 0) {
+    }
+    while (write(ends[1], "x", 1) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);  // blocking, as a program's standard error is
+    reader_ = ends[0];
+    saved_ = dup(STDERR_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[1]);
+    // The reader's thread takes none of the signals meant for the program's thread.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    rescuer_ = std::thread([this] { RescueAfterFiveSeconds(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  ~StandardErrorStalled() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    rescuer_.join();
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    close(reader_);
+  }
+  StandardErrorStalled(const StandardErrorStalled&) = delete;
+  StandardErrorStalled& operator=(const StandardErrorStalled&) = delete;
+
+  bool Rescued() const { return rescued_; }
+
+ private:
+  void RescueAfterFiveSeconds() {
+    std::unique_lock lock(mutex_);
+    if (ended_.wait_for(lock, std::chrono::seconds(5), [&] { return done_; })) return;
+    rescued_ = true;
+    char buffer[4096];
+    while (!ended_.wait_for(lock, std::chrono::milliseconds(10), [&] { return done_; }))
+      while (read(reader_, buffer, sizeof buffer) > 0) {
+      }
+  }
+
+  int reader_ = -1, saved_ = -1;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::atomic<bool> rescued_ = false;
+  std::thread rescuer_;
+};
+
+// A line that standard error does not take within a moment is dropped, and holds up nothing:
+// the loop goes on ticking, a SIGTERM that came meanwhile ends it with 0, and the line does
+// not count as written, so the same error is written once standard error takes lines again.
+TEST_F(AppShellTest, ALineStandardErrorDoesNotTakeHoldsTheLoopAMomentOnly) {
+  testsupport::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+  for (const bool terminate : {false, true}) {
+    shell_.reset();
+    shell_ = platform::CreateAppShell();
+    shell_->SetTitle("Harbovale Scheduler");
+    int ticks = 0, closes = 0;
+    {
+      const StandardErrorStalled stalled;
+      auto timer = shell_->StartTimer(10, [&] {
+        if (++ticks == 1 && terminate) std::raise(SIGTERM);  // blocked: it waits for the loop
+        shell_->ShowErrorBox("A.", [&] { ++closes; });
+        if (ticks == 3) shell_->CloseMainForm();
+      });
+      EXPECT_EQ(shell_->Run(), 0) << terminate;
+      EXPECT_FALSE(stalled.Rescued()) << "a write waited until standard error was read";
+      EXPECT_EQ(ticks, terminate ? 1 : 3);
+      EXPECT_EQ(closes, ticks) << "every box closed at once";
+    }
+    ::testing::internal::CaptureStderr();
+    shell_->ShowErrorBox("A.", [] {});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Harbovale Scheduler: A.\n") << terminate;
+  }
 }
 
 #endif

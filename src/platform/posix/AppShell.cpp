@@ -12,13 +12,16 @@
 // SIGPIPE is ignored while the shell exists: standard error may be a pipe or a socket whose
 // reader has gone (a pipeline that ended, a session log that restarted), and a line nobody
 // reads must fail as a write, not end the program. Commands started meanwhile get SIGPIPE
-// back at its default (see Launcher).
+// back at its default (see Launcher). A reader that is there but does not read (a full
+// pipe, a terminal paused with Ctrl-S) holds the loop a moment only: a line it has not
+// taken within kLineWriteLimit is dropped.
 
 #include "platform/AppShell.h"
 
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +44,76 @@ using SteadyClock = std::chrono::steady_clock;
 // Shortest interval, as on Windows: asking for less gives this.
 constexpr unsigned kMinimumIntervalMs = 10;
 
+// How long standard error has to take one line, and how often a write that still waits
+// after that is interrupted again.
+constexpr auto kLineWriteLimit = std::chrono::milliseconds(200);
+constexpr auto kLineWriteRetry = std::chrono::milliseconds(10);
+
 [[noreturn]] void RaiseSystemError(const char* call) {
   throw Exception(std::string(call) + " failed: " + std::strerror(errno));
+}
+
+timeval TimevalOf(std::chrono::microseconds span) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+  return {static_cast<time_t>(seconds.count()),
+          static_cast<suseconds_t>((span - seconds).count())};
+}
+
+void IgnoreWriteAlarm(int) {}
+
+// While it lives, a write that waits is interrupted by SIGALRM (caught, without SA_RESTART,
+// so the write returns) once `limit` has passed, and again every kLineWriteRetry after
+// that: a signal that comes just before the write begins is followed by another. The
+// process has one thread, so the signal meets the write it is meant for.
+// Waiting first in poll for the descriptor to take something would not do: the write after
+// it still waits when a job started with the same standard error filled the pipe meanwhile,
+// or when a terminal has room for part of the line. Nor would O_NONBLOCK: the descriptor's
+// flags are shared with every process that holds it, the one that started us included.
+// The calls below cannot fail with these arguments.
+class WriteAlarm {
+ public:
+  explicit WriteAlarm(std::chrono::microseconds limit) {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = &IgnoreWriteAlarm;
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGALRM, &interrupt, &previousAction_);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarm, &previousMask_);
+    const itimerval timer{TimevalOf(kLineWriteRetry), TimevalOf(limit)};
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
+  // Disarmed first: a signal that came meanwhile has been delivered by the time the
+  // disarming call returns, so none is left for the previous action.
+  ~WriteAlarm() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    sigaction(SIGALRM, &previousAction_, nullptr);
+  }
+  WriteAlarm(const WriteAlarm&) = delete;
+  WriteAlarm& operator=(const WriteAlarm&) = delete;
+
+ private:
+  struct sigaction previousAction_ {};
+  sigset_t previousMask_{};
+};
+
+// Writes the whole text to standard error within kLineWriteLimit; false when it could not
+// (what was written of it stays written).
+[[gnu::cold]] bool WriteToStandardError(std::string_view text) {
+  const auto end = SteadyClock::now() + kLineWriteLimit;
+  const WriteAlarm alarm(kLineWriteLimit);
+  while (!text.empty()) {
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    if (written > 0)
+      text.remove_prefix(static_cast<std::size_t>(written));
+    else if (written == 0 || errno != EINTR)
+      return false;
+    if (!text.empty() && SteadyClock::now() >= end) return false;
+  }
+  return true;
 }
 
 class PosixAppShell;
@@ -127,9 +198,9 @@ class PosixAppShell final : public AppShell {
 
   void CloseMainForm() override { closing_ = true; }
 
-  // A line that cannot be written (nobody reads standard error any more) has nowhere else
-  // to go: like an error that is not shown, it ends nothing, the program goes on as after
-  // the box was closed, and the bound does not count it.
+  // A line that cannot be written (nobody reads standard error any more, or it does not
+  // take the line in time) has nowhere else to go: like an error that is not shown, it ends
+  // nothing, the program goes on as after the box was closed, and the bound does not count it.
   // Cold, as everything that runs only around an error (see DesktopNotice).
   [[gnu::cold]] void ShowErrorBox(const std::string& text, std::function<void()> onClosed) override {
     errorInTick_ = true;
@@ -151,14 +222,7 @@ class PosixAppShell final : public AppShell {
 
   // Counts for the bound only when the whole line was written.
   [[gnu::cold]] void WriteLine(const std::string& text) {
-    const std::string line = (title_.empty() ? text : title_ + ": " + text) + "\n";
-    std::string_view rest = line;
-    while (!rest.empty()) {
-      const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return;
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!WriteToStandardError((title_.empty() ? text : title_ + ": " + text) + "\n")) return;
     lastLine_ = text;
     quietTickSinceLine_ = false;
   }

@@ -116,18 +116,17 @@ case_an_error_at_start_up_is_notified_before_the_program_ends() {
     "$TITLE: Failed to set data for 'Harbovale Scheduler'"
 }
 
-# Standard error on a pipe whose reader has gone (a pipeline that ended, a session log that
-# restarted): every line written there fails, and the program goes on as if nobody had seen
-# it. Each error's line is written before its notification is sent, so a notification shows
-# that its line was tried and the program outlived it.
-case_standard_error_that_nobody_reads_ends_nothing() {
+# Standard error that takes no line, as the case set it up: every line written there fails,
+# and the program goes on as if nobody had seen it. Each error's line is written before its
+# notification is sent, so a notification shows that its line was tried and the program
+# outlived it.
+standard_error_not_read_ends_nothing() {
   local app="$CASE/app"
   require "a session bus" start_session_bus || return 1
   require "a notification server" start_notification_server || return 1
   new_copy "$app"
   add_unreadable_time_job "$app"
   add_counting_job "$app" later 1111111 14:30:00
-  CASE_STDERR_READER_GONE=1
   start_scheduler "$app" "@$WEDNESDAY 14:29:50"
 
   require "the error is notified, its line tried first" \
@@ -146,6 +145,19 @@ case_standard_error_that_nobody_reads_ends_nothing() {
   check "nothing went to the file the harness gave it" no_error_reported "$app"
   stop_scheduler "$app"
   check "and SIGTERM ends it with 0" equals "$(exit_code "$app")" 0
+}
+
+# A pipe whose reader has gone (a pipeline that ended, a session log that restarted).
+case_standard_error_that_nobody_reads_ends_nothing() {
+  CASE_STDERR_READER_GONE=1
+  standard_error_not_read_ends_nothing
+}
+
+# A full pipe whose reader is there but never reads (a log reader that stalled): each line
+# waits a moment and is dropped, and the program goes on as above.
+case_standard_error_that_is_not_read_holds_nothing_up() {
+  CASE_STDERR_STALLED=1
+  standard_error_not_read_ends_nothing
 }
 
 # A session bus that takes the connection and then answers nothing (its daemon hangs): a

@@ -35,7 +35,8 @@ entry_is() { [ "$(cat "$(autostart_entry)" 2>/dev/null)" == "$(expected_entry "$
 # CASE_READ_ONLY_FOLDER set, the program sees its folder mounted read-only (a bind mount in
 # a mount namespace of its own), while the case goes on writing there. With
 # CASE_STDERR_READER_GONE set, its standard error is a pipe whose reader has gone instead
-# (and SIGPIPE at its default, whatever the harness was started with).
+# (and SIGPIPE at its default, whatever the harness was started with); with
+# CASE_STDERR_STALLED set, a full pipe whose reader is there but never reads.
 start_scheduler() {
   local folder=$1 moment=${2:-} logs=${SCHEDULER_LOGS:-$1}
   local -a command=("$folder/$SCHEDULER_EXE")
@@ -43,6 +44,8 @@ start_scheduler() {
     'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' sh \
     "$folder" "${command[@]}")
   [ -n "${CASE_STDERR_READER_GONE:-}" ] && command=(/usr/bin/python3 -c "$STDERR_READER_GONE" \
+    "${command[@]}")
+  [ -n "${CASE_STDERR_STALLED:-}" ] && command=(/usr/bin/python3 -c "$STDERR_STALLED" \
     "${command[@]}")
   [ -n "$moment" ] && command=(env LD_PRELOAD="$LIBFAKETIME" FAKETIME="$moment" "${command[@]}")
   mkdir -p "$(runtime_dir)"
@@ -61,6 +64,18 @@ start_scheduler() {
 STDERR_READER_GONE='import os, signal, sys
 r, w = os.pipe(); os.close(r); os.dup2(w, 2); os.close(w)
 signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])'
+
+# Runs its arguments with standard error on a full pipe whose reader, the program itself
+# (it holds the other end and never reads it), is there and stalled.
+STDERR_STALLED='import os, sys
+r, w = os.pipe()
+os.set_blocking(w, False)
+for size in (4096, 1):
+    try:
+        while True: os.write(w, b"x" * size)
+    except BlockingIOError: pass
+os.set_blocking(w, True); os.dup2(w, 2); os.close(w); os.set_inheritable(r, True)
 os.execv(sys.argv[1], sys.argv[1:])'
 
 # signal_scheduler <folder> <signal>
@@ -111,6 +126,7 @@ cleanup_case() {
   CASE_LC_ALL=""
   CASE_READ_ONLY_FOLDER=""
   CASE_STDERR_READER_GONE=""
+  CASE_STDERR_STALLED=""
   SCHEDULER_LOGS=""
   local pid
   for pid in "${BUS_PIDS[@]}"; do

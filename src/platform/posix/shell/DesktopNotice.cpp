@@ -55,7 +55,14 @@ void DesktopNotice::Finish() {
   Disconnect();
 }
 
+// Before libsystemd 238 the library cannot count them, but the events it waits for say the
+// same once the connection runs: it asks to write exactly while writes are queued. Until it
+// runs it may not say so; Finish is waiting for the capabilities' answer then anyway.
 bool DesktopNotice::WritesQueued() const {
+  if (sd_->get_n_queued_write == nullptr) {
+    const int events = sd_->get_events(bus_);
+    return events >= 0 && (events & POLLOUT) != 0;
+  }
   std::uint64_t queued = 0;
   return sd_->get_n_queued_write(bus_, &queued) >= 0 && queued > 0;
 }
@@ -88,7 +95,10 @@ bool DesktopNotice::Connect() {
 }
 
 void DesktopNotice::Disconnect() {
-  if (bus_ != nullptr) sd_->close_unref(bus_);
+  if (bus_ != nullptr) {
+    sd_->close(bus_);
+    sd_->unref(bus_);
+  }
   bus_ = nullptr;
   Closed();
 }
