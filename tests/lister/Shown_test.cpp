@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,84 @@ TEST(StatusTexts, HoldNoCommandLineHint) {
       texts[1],
       "1 file: 0 jobs listed by the scheduler, 0 held back, 1 off, 0 ignored; 0 with errors.");
   for (const std::string& text : texts) EXPECT_EQ(text.find("--"), std::string::npos) << text;
+}
+
+// Where the store is, or where its first save will go: the copy is named as such, found or
+// not.
+TEST(StatusOf, TheStoreLineNamesWhereTheStoreIsOrWillBe) {
+  struct Case {
+    const char* label;
+    std::string storePath;
+    bool found;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"in the folder", "/opt/h/qelvarn.dat", true, "Store: \"/opt/h/qelvarn.dat\"."},
+      {"in the copy", "/home/u/copy/opt/h/qelvarn.dat", true,
+       "Store: \"/home/u/copy/opt/h/qelvarn.dat\" (this user's copy of the folder)."},
+      {"first save in the folder", "/opt/h/qelvarn.dat", false,
+       "Store: \"/opt/h/qelvarn.dat\", not written yet."},
+      {"first save in the copy", "/home/u/copy/opt/h/qelvarn.dat", false,
+       "Store: \"/home/u/copy/opt/h/qelvarn.dat\" (this user's copy of the folder), not written "
+       "yet."},
+  };
+  for (const Case& c : cases) {
+    Survey survey;
+    survey.exeDir = "/opt/h/";
+    survey.folderCopy = "/home/u/copy/opt/h/";
+    survey.storePath = c.storePath;
+    survey.storeFound = c.found;
+    EXPECT_EQ(StatusOf(survey, SchedulerPresence{}).store, c.expected) << c.label;
+  }
+}
+
+// A path that some desktops cannot start is said on the log-on line of this folder's
+// scheduler, registered or about to be; another program's registration is not its concern.
+TEST(StatusOf, TheLogOnLineSaysWhichDesktopsWillNotStartThePath) {
+  const std::string here = "Start at log-on: registered, for the scheduler in this folder.";
+  const std::string endsBoth =
+      ": desktops that start entries through GLib (GNOME) or systemd's autostart generator "
+      "will not start it at log-on.";
+  struct Case {
+    const char* label;
+    std::optional<std::string> registration;
+    bool here;
+    platform::DesktopStartTrouble trouble;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"registered, plain", "/opt/h/x", true, {}, here},
+      {"registered, percent",
+       "/opt/100%%/x",
+       true,
+       {"%", true, true},
+       here + " Its path holds '%'" + endsBoth},
+      {"not registered, backslash",
+       std::nullopt,
+       false,
+       {"\\", false, true},
+       "Start at log-on: not registered. Its path holds '\\': desktops that start entries "
+       "through systemd's autostart generator will not start it at log-on."},
+      {"carriage return",
+       "x",
+       true,
+       {"\r", true, false},
+       here + " Its path holds a carriage return: desktops that start entries through GLib "
+              "(GNOME) will not start it at log-on."},
+      {"several", "x", true, {"%\\", true, true}, here + " Its path holds '%' and '\\'" + endsBoth},
+      {"another program's",
+       "/usr/bin/other",
+       false,
+       {"%", true, true},
+       "Start at log-on: registered for another program: \"/usr/bin/other\"."},
+  };
+  for (const Case& c : cases) {
+    SchedulerPresence presence;
+    presence.registration = c.registration;
+    presence.registeredHere = c.here;
+    presence.logOnTrouble = c.trouble;
+    EXPECT_EQ(StatusOf(Survey{}, presence).logOn, c.expected) << c.label;
+  }
 }
 
 }  // namespace
