@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,42 +188,31 @@ TEST(StatusOf, TheLogOnLineSaysWhichDesktopsWillNotStartThePath) {
       "will not start it at log-on.";
   struct Case {
     const char* label;
-    std::optional<std::string> registration;
+    const char* registration;  // nullptr: none
     bool here;
-    platform::DesktopStartTrouble trouble;
+    std::string characters;
+    bool glib, systemd;
     std::string expected;
   };
   const Case cases[] = {
-      {"registered, plain", "/opt/h/x", true, {}, here},
-      {"registered, percent",
-       "/opt/100%%/x",
-       true,
-       {"%", true, true},
+      {"registered, plain", "/opt/h/x", true, "", false, false, here},
+      {"registered, percent", "/opt/100%%/x", true, "%", true, true,
        here + " Its path holds '%'" + endsBoth},
-      {"not registered, backslash",
-       std::nullopt,
-       false,
-       {"\\", false, true},
+      {"not registered, backslash", nullptr, false, "\\", false, true,
        "Start at log-on: not registered. Its path holds '\\': desktops that start entries "
        "through systemd's autostart generator will not start it at log-on."},
-      {"carriage return",
-       "x",
-       true,
-       {"\r", true, false},
+      {"carriage return", "x", true, "\r", true, false,
        here + " Its path holds a carriage return: desktops that start entries through GLib "
               "(GNOME) will not start it at log-on."},
-      {"several", "x", true, {"%\\", true, true}, here + " Its path holds '%' and '\\'" + endsBoth},
-      {"another program's",
-       "/usr/bin/other",
-       false,
-       {"%", true, true},
+      {"several", "x", true, "%\\", true, true, here + " Its path holds '%' and '\\'" + endsBoth},
+      {"another program's", "/usr/bin/other", false, "%", true, true,
        "Start at log-on: registered for another program: \"/usr/bin/other\"."},
   };
   for (const Case& c : cases) {
     SchedulerPresence presence;
-    presence.registration = c.registration;
+    if (c.registration) presence.registration = c.registration;
     presence.registeredHere = c.here;
-    presence.logOnTrouble = c.trouble;
+    presence.logOnTrouble = {c.characters, c.glib, c.systemd};
     EXPECT_EQ(StatusOf(Survey{}, presence).logOn, c.expected) << c.label;
   }
 }
