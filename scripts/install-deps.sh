@@ -19,6 +19,7 @@ packages=(
   libsystemd-dev                          # the Linux error box: a notification on the session bus
   dbus python3-dbusmock                   # end-to-end: a private session bus, a notification server
   desktop-file-utils                      # end-to-end: the autostart entry is a valid desktop entry
+  libglib2.0-bin systemd                  # end-to-end: the entry read as GLib (gio launch) and systemd's autostart generator read it
   g++-aarch64-linux-gnu qemu-user         # the unit tests built for arm64, run under emulation
   dpkg-dev lintian help2man               # the .deb packages: Depends, checks, the manual page
 )

@@ -19,10 +19,9 @@ inline constexpr const char* kJobsFolderName = "Backup Jobs";
 inline constexpr unsigned kTimerIntervalMs = 1000;
 
 struct SchedState {
-  std::string ExeDir;              // folder of the executable, with its trailing separator
-  std::string JobsDir;             // ExeDir + "Backup Jobs" + separator
-  std::string ExeDirCopy;          // this user's copy of ExeDir, where the system names one
-  std::string JobsDirCopy;         // the same for JobsDir
+  // The executable's folder with this user's copy laid over it; ExeDir is its real folder,
+  // and the job folder is always derived from it, so the two can never disagree.
+  FolderView program;
   std::string FolderExclusions;    // folder names a listing skips, each between colons
   std::string BackupAppMutexName;  // held by the backup application while it runs
   TStringList LastRunStore;        // command line = date-time text of its last scheduled start
@@ -30,11 +29,14 @@ struct SchedState {
   std::int32_t RescanCountdown = 1;  // further ticks that rebuild JobList without the backup application
   JobReadings readings;            // what the schedule check read from JobList, kept between ticks
 
-  // The folders as this user sees them, with the user's copy laid over each.
-  FolderView Program() const { return {ExeDir, ExeDirCopy}; }
-  FolderView Jobs() const { return {JobsDir, JobsDirCopy}; }
+  // The folder of the executable, with its trailing separator.
+  const std::string& ExeDir() const { return program.real; }
+  // "Backup Jobs" in the executable's folder, as this user sees it.
+  FolderView Jobs() const { return program.Sub(kJobsFolderName); }
+  // ExeDir + "Backup Jobs" + separator.
+  std::string JobsDir() const { return Jobs().real; }
   // The store that start-up loads: the user's copy's where it holds one.
-  std::string StorePath() const { return Program().PathOf(StoreFileName); }
+  std::string StorePath() const { return program.PathOf(StoreFileName); }
 };
 
 // The state of a scheduler whose executable is at `exePath`: its paths, empty lists and

@@ -21,7 +21,7 @@ void CheckSchedule(SchedContext& context) {
     // Recorded and saved before the start: a job that cannot be recorded is not started.
     const std::string cmd = JobReadings::Command(j, state.JobList);
     state.LastRunStore.SetValueOf(LastRunKey(cmd), DateTimeText(today + job.t));
-    SaveLinesInto(state.LastRunStore, state.Program(), StoreFileName);
+    SaveLinesInto(state.LastRunStore, state.program, StoreFileName);
     context.launcher.Start(cmd);
   }
 }

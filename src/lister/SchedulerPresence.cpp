@@ -13,5 +13,6 @@ SchedulerPresence LookForScheduler(const std::string& exeDir,
   presence.registeredHere =
       presence.registration &&
       platform::AutostartValueStarts(*presence.registration, presence.schedulerPath);
+  presence.logOnTrouble = platform::LogOnStartTroubleOf(presence.schedulerPath);
   return presence;
 }

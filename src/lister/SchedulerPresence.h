@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/AutostartText.h"
 #include "platform/MutexLookup.h"
 
 struct SchedulerPresence {
@@ -13,6 +14,8 @@ struct SchedulerPresence {
   platform::MutexPresence running = platform::MutexPresence::Unknown;
   std::optional<std::string> registration;  // what the registration holds; nothing: none
   bool registeredHere = false;  // the registration starts the scheduler of that folder
+  // What keeps some desktops from starting its registration at log-on; empty: nothing.
+  platform::DesktopStartTrouble logOnTrouble;
 };
 
 // `exeDir`: the installation folder with its trailing separator; `schedulerFileName`: the

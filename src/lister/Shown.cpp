@@ -239,6 +239,21 @@ std::vector<std::string> StatusLines::Lines() const {
   return lines;
 }
 
+std::string LogOnCaveat(const platform::DesktopStartTrouble& trouble) {
+  if (!trouble.glib && !trouble.systemd) return std::string();
+  std::string held;
+  for (const char c : trouble.characters) {
+    if (!held.empty()) held += " and ";
+    held += c == '\r' ? std::string("a carriage return") : "'" + std::string(1, c) + "'";
+  }
+  const std::string readers = trouble.glib && trouble.systemd
+                                  ? "GLib (GNOME) or systemd's autostart generator"
+                              : trouble.glib ? "GLib (GNOME)"
+                                             : "systemd's autostart generator";
+  return " Its path holds " + held + ": desktops that start entries through " + readers +
+         " will not start it at log-on.";
+}
+
 StatusLines StatusOf(const Survey& survey, const SchedulerPresence& presence) {
   StatusLines status;
   status.moment = "As of " + MomentText(survey.Now()) + ", in " + Quoted(survey.exeDir) + ".";
@@ -251,12 +266,11 @@ StatusLines StatusOf(const Survey& survey, const SchedulerPresence& presence) {
                    std::to_string(c.off) + " off, " + std::to_string(c.ignored) + " ignored; " +
                    std::to_string(c.withErrors) + " with errors.";
   }
-  // Where the folder refuses this user, the store may be the user's copy.
+  // Where the folder refuses this user, the store (or its first save) is the user's copy.
   status.store = "Store: " + Quoted(survey.storePath);
-  if (!survey.storeFound)
-    status.store += ", not written yet";
-  else if (!survey.folderCopy.empty() && survey.storePath.starts_with(survey.folderCopy))
+  if (!survey.folderCopy.empty() && survey.storePath.starts_with(survey.folderCopy))
     status.store += " (this user's copy of the folder)";
+  if (!survey.storeFound) status.store += ", not written yet";
   status.store += ".";
   if (survey.SchedulerWouldQuit())
     status.quits =
@@ -280,6 +294,9 @@ StatusLines StatusOf(const Survey& survey, const SchedulerPresence& presence) {
   else
     status.logOn =
         "Start at log-on: registered for another program: " + Quoted(*presence.registration) + ".";
+  // The scheduler registers its own path at every start: whether registered yet or not.
+  if (!presence.registration || presence.registeredHere)
+    status.logOn += LogOnCaveat(presence.logOnTrouble);
   return status;
 }
 

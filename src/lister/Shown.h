@@ -67,5 +67,8 @@ struct StatusLines {
   std::vector<std::string> Lines() const;
 };
 StatusLines StatusOf(const Survey& survey, const SchedulerPresence& presence);
+// The sentence that the log-on line adds for a scheduler whose path some desktops cannot
+// start (SchedulerPresence::logOnTrouble): which characters, which desktops. Empty for none.
+std::string LogOnCaveat(const platform::DesktopStartTrouble& trouble);
 // StatusOf's lines.
 std::vector<std::string> StatusTexts(const Survey& survey, const SchedulerPresence& presence);

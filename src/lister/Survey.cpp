@@ -15,6 +15,7 @@
 #include "lister/ScheduleWords.h"
 #include "lister/StoreLookup.h"
 #include "platform/Files.h"
+#include "platform/FolderAccess.h"
 #include "platform/TextCompare.h"
 
 std::string_view StatusWord(JobStatus status) {
@@ -76,11 +77,16 @@ std::string IgnoredReason(const SurveyRow& row) {
 }
 
 // The last-run store as the scheduler's start-up loads it, read so that a save of the
-// scheduler at that moment goes ahead.
+// scheduler at that moment goes ahead. Where there is none yet, the place its first save
+// will go: the user's copy when the folder refuses this user a new file.
 void LoadStore(SchedState& state, Survey& survey) {
   survey.storePath = state.StorePath();
   survey.storeFound = platform::FileExists(survey.storePath);
-  if (!survey.storeFound) return;
+  if (!survey.storeFound) {
+    if (!state.program.copy.empty() && platform::FolderRefusesNewFiles(state.ExeDir()))
+      survey.storePath = state.program.copy + StoreFileName;
+    return;
+  }
   try {
     state.LastRunStore.LoadLines(survey.storePath, platform::ReadSharing::Everyone);
   } catch (...) {
@@ -277,9 +283,9 @@ Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int i
   survey.today = now.today;
   survey.nowOfDay = now.timeOfDay;
   survey.nowUtc = UtcValue(survey.Now(), clock);
-  survey.exeDir = state.ExeDir;
-  survey.jobsDir = state.JobsDir;
-  survey.folderCopy = state.ExeDirCopy;
+  survey.exeDir = state.ExeDir();
+  survey.jobsDir = state.JobsDir();
+  survey.folderCopy = state.program.copy;
   LoadStore(state, survey);
   if (!state.Jobs().Exists()) {
     survey.jobsFolderMissing = true;

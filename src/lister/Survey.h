@@ -70,7 +70,9 @@ struct Survey {
   DateTimeValue Now() const { return today + nowOfDay; }
   std::string exeDir, jobsDir;
   std::string folderCopy;  // this user's copy of the folder, laid over it; empty: none named
-  std::string storePath;   // the store that start-up loads: in the copy where it holds one
+  // The store that start-up loads: in the copy where it holds one. Not found: where the
+  // first save will go, in the copy when the folder refuses this user a new file.
+  std::string storePath;
   bool storeFound = false;
   bool jobsFolderMissing = false;
   std::optional<std::string> storeError;    // the scheduler cannot start while this lasts

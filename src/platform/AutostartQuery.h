@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/AutostartText.h"
+
 namespace platform {
 
 // The data of the `Run` value `valueName` (the key opened for reading only); on POSIX the
@@ -16,5 +18,10 @@ std::optional<std::string> ReadAutostartValue(const std::string& valueName);
 // the path with or without double quotes, letter case ignored; on POSIX exactly the Exec
 // argument that registering that path writes.
 bool AutostartValueStarts(const std::string& value, const std::string& executablePath);
+
+// What keeps some desktops from starting the registration of `executablePath` at log-on
+// although it is written right: on POSIX DesktopStartTroubleOf; on Windows nothing, the
+// `Run` value being read by the system alone.
+DesktopStartTrouble LogOnStartTroubleOf(const std::string& executablePath);
 
 }  // namespace platform

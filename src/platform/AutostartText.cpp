@@ -55,6 +55,17 @@ std::string DesktopExecArgument(const std::string& executablePath) {
   return EscapeValue(argument);
 }
 
+DesktopStartTrouble DesktopStartTroubleOf(const std::string& executablePath) {
+  const auto holds = [&](char c) { return executablePath.find(c) != std::string::npos; };
+  const bool quoted = executablePath.find_first_of(kReservedInExec) != std::string::npos;
+  DesktopStartTrouble trouble;
+  for (const char c : {'%', '\\', '\r'})
+    if (holds(c)) trouble.characters += c;
+  trouble.glib = holds('%') || holds('\r');
+  trouble.systemd = holds('%') || holds('\\') || (holds('\r') && !quoted);
+  return trouble;
+}
+
 std::string DesktopEntryText(const std::string& name, const std::string& executablePath) {
   return "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
          "\nExec=" + DesktopExecArgument(executablePath) + "\n";

@@ -16,6 +16,21 @@ std::string RunValueData(const std::string& executablePath);
 // the string escapes of desktop-entry values (backslash, newline, tab, carriage return).
 std::string DesktopExecArgument(const std::string& executablePath);
 
+// What keeps common readers of autostart entries from starting the entry that
+// DesktopExecArgument writes for a path, although the entry is as the desktop entry standard
+// says. Found by trying GLib (`gio launch`, as GNOME starts entries) and systemd's autostart
+// generator (as systemd-managed sessions do) on the entries for every printable character:
+// - '%': both look the program up before they turn "%%" back into '%';
+// - '\': the generator unescapes the argument once more ("\a" becomes a control character);
+// - a carriage return: GLib splits the argument there, and so does the generator when the
+//   path is not quoted (it holds no other reserved character).
+struct DesktopStartTrouble {
+  std::string characters;  // those the path holds, each once, in the order above
+  bool glib = false;       // GLib does not start it
+  bool systemd = false;    // the generator makes no unit of it
+};
+DesktopStartTrouble DesktopStartTroubleOf(const std::string& executablePath);
+
 // Whole XDG autostart entry that starts `executablePath`, shown under the name `name`.
 std::string DesktopEntryText(const std::string& name, const std::string& executablePath);
 

@@ -31,22 +31,20 @@ class UserCopy : public SchedulerFixture {
  protected:
   UserCopy() {
     // The copy lies in folders that do not exist yet, as under a new user's profile.
-    const FolderView program{state.ExeDir, folder.PathOf("profile") + sep + "store" + sep};
-    state.ExeDirCopy = program.copy;
-    state.JobsDirCopy = program.Sub(kJobsFolderName).copy;
+    state.program.copy = folder.PathOf("profile") + sep + "store" + sep;
   }
 
   // Writes a job file into the user's copy of "Backup Jobs".
   void WriteCopiedJob(const std::string& name, const std::string& schedule,
                       int lines = kScheduleLine) {
-    std::filesystem::create_directories(state.JobsDirCopy);
-    folder.Write(CopyRelative(state.JobsDirCopy + name), JobFileText(schedule, lines));
+    std::filesystem::create_directories(state.Jobs().copy);
+    folder.Write(CopyRelative(state.Jobs().copy + name), JobFileText(schedule, lines));
   }
   std::string CopyRelative(const std::string& path) const {
     return path.substr(folder.Path().size());
   }
   std::string CopyStoreText() const {
-    return folder.Read(CopyRelative(state.ExeDirCopy + StoreFileName));
+    return folder.Read(CopyRelative(state.program.copy + StoreFileName));
   }
 
   // One tick of the scheduler's timer at `hour:minute:second` of the clock's day.
@@ -60,16 +58,16 @@ class UserCopy : public SchedulerFixture {
 
 TEST_F(UserCopy, AStoreTheFolderRefusesIsSavedInTheUsersCopyAndReadFromThereAfter) {
   WriteJob("a.hvj", JobText("backup.cmd"));
-  const RefusedFolder refused(state.ExeDir);
+  const RefusedFolder refused(state.ExeDir());
   {
     TForm1 form(context);
     TickAt(14, 30, 1);
     EXPECT_EQ(shell.boxes, std::vector<std::string>{});
     EXPECT_EQ(launcher.started, std::vector<std::string>{"backup.cmd"});
     EXPECT_EQ(CopyStoreText(), "backup.cmd=12/9/2026 2:30:00 PM\r\n");
-    EXPECT_FALSE(platform::FileExists(state.ExeDir + StoreFileName));
+    EXPECT_FALSE(platform::FileExists(state.ExeDir() + StoreFileName));
 #ifndef _WIN32
-    for (const std::string& made : {state.ExeDirCopy, folder.PathOf("profile")}) {
+    for (const std::string& made : {state.program.copy, folder.PathOf("profile")}) {
       struct stat status;
       ASSERT_EQ(stat(made.c_str(), &status), 0) << made;
       EXPECT_EQ(status.st_mode & 0777, 0700u) << made;  // the user's alone
@@ -78,9 +76,8 @@ TEST_F(UserCopy, AStoreTheFolderRefusesIsSavedInTheUsersCopyAndReadFromThereAfte
   }
   // A scheduler started again within the five minutes reads the copy and starts nothing twice.
   SchedState again = InitializeSched_main(exePath);
-  again.ExeDirCopy = state.ExeDirCopy;
-  again.JobsDirCopy = state.JobsDirCopy;
-  EXPECT_EQ(again.StorePath(), state.ExeDirCopy + StoreFileName);
+  again.program.copy = state.program.copy;
+  EXPECT_EQ(again.StorePath(), state.program.copy + StoreFileName);
   SchedContext restarted{again, shell, clock, mutexes, launcher, autostart, exePath};
   TForm1 form(restarted);
   TickAt(14, 31, 0);
@@ -88,31 +85,32 @@ TEST_F(UserCopy, AStoreTheFolderRefusesIsSavedInTheUsersCopyAndReadFromThereAfte
 }
 
 TEST_F(UserCopy, OnceTheCopyHoldsTheStoreSavesGoThereEvenWhereTheFolderWouldTakeThem) {
-  folder.Write(CopyRelative(state.ExeDirCopy + StoreFileName), "old.cmd=12/1/2026 2:30:00 PM\r\n");
+  folder.Write(CopyRelative(state.program.copy + StoreFileName),
+               "old.cmd=12/1/2026 2:30:00 PM\r\n");
   state.LastRunStore.Append("new.cmd=12/9/2026 2:30:00 PM");
-  SaveLinesInto(state.LastRunStore, state.Program(), StoreFileName);
+  SaveLinesInto(state.LastRunStore, state.program, StoreFileName);
   EXPECT_EQ(CopyStoreText(), "new.cmd=12/9/2026 2:30:00 PM\r\n");
-  EXPECT_FALSE(platform::FileExists(state.ExeDir + StoreFileName));
+  EXPECT_FALSE(platform::FileExists(state.ExeDir() + StoreFileName));
 }
 
 TEST_F(UserCopy, ASaveThatFailsNamesThePathItFailedAt) {
   state.LastRunStore.Append("x.cmd=12/9/2026 2:30:00 PM");
   const auto saveError = [&] {
     return MessageOf<EFCreateError>(
-        [&] { SaveLinesInto(state.LastRunStore, state.Program(), StoreFileName); });
+        [&] { SaveLinesInto(state.LastRunStore, state.program, StoreFileName); });
   };
   {
     // The copy refuses too: the error names the copy, where the save was last tried.
-    std::filesystem::create_directories(state.ExeDirCopy);
-    const RefusedFolder refused(state.ExeDir), copyRefused(state.ExeDirCopy);
-    EXPECT_EQ(saveError(), "Cannot create file " + state.ExeDirCopy + StoreFileName);
+    std::filesystem::create_directories(state.program.copy);
+    const RefusedFolder refused(state.ExeDir()), copyRefused(state.program.copy);
+    EXPECT_EQ(saveError(), "Cannot create file " + state.program.copy + StoreFileName);
     EXPECT_EQ(CopyStoreText(), "");
   }
   {
     // No copy named: the folder's refusal is the error.
-    const RefusedFolder refused(state.ExeDir);
-    state.ExeDirCopy.clear();
-    EXPECT_EQ(saveError(), "Cannot create file " + state.ExeDir + StoreFileName);
+    const RefusedFolder refused(state.ExeDir());
+    state.program.copy.clear();
+    EXPECT_EQ(saveError(), "Cannot create file " + state.ExeDir() + StoreFileName);
   }
 }
 
@@ -120,9 +118,9 @@ TEST_F(UserCopy, AFailureOtherThanARefusalStaysTheErrorItIs) {
   state.LastRunStore.Append("x.cmd=12/9/2026 2:30:00 PM");
   const FileFaults fault(FileFaults::Call::Rename, 1);
   EXPECT_EQ(MessageOf<EFCreateError>(
-                [&] { SaveLinesInto(state.LastRunStore, state.Program(), StoreFileName); }),
-            "Cannot create file " + state.ExeDir + StoreFileName);
-  EXPECT_FALSE(platform::FolderExists(state.ExeDirCopy));
+                [&] { SaveLinesInto(state.LastRunStore, state.program, StoreFileName); }),
+            "Cannot create file " + state.ExeDir() + StoreFileName);
+  EXPECT_FALSE(platform::FolderExists(state.program.copy));
 }
 
 // The real folder's entries in their order, each one the copy also holds read from the copy
@@ -140,7 +138,7 @@ TEST_F(UserCopy, TheJobFolderIsTheRealOneWithTheCopysFilesOverIt) {
                   seen.push_back(entry.name + " " + entry.schedule->Value("cmd"));
                 });
   std::vector<std::string> realOrder;  // the order the file system lists them in
-  WalkJobFolder(FolderView{state.JobsDir, ""}, state.FolderExclusions, AfterAFailingFile::ReadOn,
+  WalkJobFolder(FolderView{state.JobsDir(), ""}, state.FolderExclusions, AfterAFailingFile::ReadOn,
                 [&](const JobFolderEntry& entry) { realOrder.push_back(entry.name); });
   std::vector<std::string> expected;
   for (const std::string& name : realOrder)
@@ -151,7 +149,7 @@ TEST_F(UserCopy, TheJobFolderIsTheRealOneWithTheCopysFilesOverIt) {
 
 TEST_F(UserCopy, AJobFolderOnlyTheCopyHoldsIsListedAndItsJobsStart) {
   WriteCopiedJob("only.hvj", JobText("only.cmd"));
-  ASSERT_FALSE(platform::FolderExists(state.JobsDir));
+  ASSERT_FALSE(platform::FolderExists(state.JobsDir()));
   EXPECT_TRUE(state.Jobs().Exists());
   TForm1 form(context);
   TickAt(14, 30, 1);
@@ -163,7 +161,7 @@ TEST_F(UserCopy, AJobFolderOnlyTheCopyHoldsIsListedAndItsJobsStart) {
 #ifndef _WIN32
 TEST_F(UserCopy, AJobFileOfTheCopyPassesTheSameSafetyChecks) {
   WriteCopiedJob("open.hvj", JobText("open.cmd"));
-  const std::string path = state.JobsDirCopy + "open.hvj";
+  const std::string path = state.Jobs().copy + "open.hvj";
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   std::string error;
   WalkJobFolder(state.Jobs(), state.FolderExclusions, AfterAFailingFile::ReadOn,

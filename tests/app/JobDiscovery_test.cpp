@@ -95,7 +95,7 @@ TEST_F(JobDiscovery, AShortJobFileEndsTheTickWithThePartialList) {
   WriteJob("b.hvj", kScheduled, 22);
   // The jobs listed before the short file stay listed, in listing order.
   std::vector<std::string> before;
-  const FDirectory listing(state.JobsDir, state.FolderExclusions, clock);
+  const FDirectory listing(state.JobsDir(), state.FolderExclusions, clock);
   for (int i = 0; i < listing.entries.LineCount(); ++i) {
     const std::string name = Tokens(listing.GetEntry(i)).Value("name");
     if (name == "b.hvj") break;
@@ -137,7 +137,7 @@ TEST_F(JobDiscovery, AListingThatFailsEndsTheTickWithoutUnregistering) {
   }
   ASSERT_EQ(Jobs().size(), 2u);
   ASSERT_GE(fetches, 3);
-  const std::string expected = "Cannot list folder " + state.JobsDir + ": ";
+  const std::string expected = "Cannot list folder " + state.JobsDir() + ": ";
   for (int failing = 1; failing <= fetches; ++failing) {
     SCOPED_TRACE("fetch " + std::to_string(failing) + " fails");
     {
@@ -218,7 +218,7 @@ TEST_F(JobDiscovery, AJobFileThatOthersMayWriteEndsTheTickWithTheReason) {
   TForm1 form(context);
   BackupAppRuns(true);  // every tick rebuilds
   const std::string path = WriteJob("a.hvj", kScheduled);
-  ASSERT_EQ(chmod(state.JobsDir.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(state.JobsDir().c_str(), 0755), 0);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   shell.Tick();
   EXPECT_EQ(shell.boxes,
@@ -227,11 +227,11 @@ TEST_F(JobDiscovery, AJobFileThatOthersMayWriteEndsTheTickWithTheReason) {
   EXPECT_FALSE(shell.closed);
 
   ASSERT_EQ(chmod(path.c_str(), 0664), 0);  // the group may write a job file
-  ASSERT_EQ(chmod(state.JobsDir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(state.JobsDir().c_str(), 0777), 0);
   shell.Tick();
   EXPECT_EQ(shell.boxes.back(), "Unsafe job file " + path + ": other users may write its folder.");
 
-  ASSERT_EQ(chmod(state.JobsDir.c_str(), 0775), 0);
+  ASSERT_EQ(chmod(state.JobsDir().c_str(), 0775), 0);
   shell.Tick();
   EXPECT_EQ(Jobs(), std::vector<std::string>{kScheduled});
   EXPECT_EQ(shell.boxes.size(), 2u);
@@ -242,7 +242,7 @@ TEST_F(JobDiscovery, AJobFileThatOthersMayWriteEndsTheTickWithTheReason) {
 TEST_F(JobDiscovery, ANamedPipeIsRefusedWithoutWaiting) {
   TForm1 form(context);
   WriteJob("a.hvj", kScheduled);
-  const std::string pipe = state.JobsDir + "x.hvj";
+  const std::string pipe = state.JobsDir() + "x.hvj";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   shell.Tick();
   EXPECT_EQ(shell.boxes,
@@ -256,10 +256,10 @@ TEST_F(JobDiscovery, ALinkOfAnotherUserInAFolderOpenToAllIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   TForm1 form(context);
   const std::string target = WriteJob("a.hvj", kScheduled);
-  const std::string link = state.JobsDir + "b.hvj";
+  const std::string link = state.JobsDir() + "b.hvj";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   ASSERT_EQ(lchown(link.c_str(), 1, 1), 0);
-  ASSERT_EQ(chmod(state.JobsDir.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(state.JobsDir().c_str(), 01777), 0);
   BackupAppRuns(true);
   shell.Tick();
   ASSERT_EQ(shell.boxes.size(), 1u);
@@ -270,7 +270,7 @@ TEST_F(JobDiscovery, ALinkOfAnotherUserInAFolderOpenToAllIsRefused) {
 // The reader keeps its own copy of the folder's path: one made from a passing text works.
 TEST_F(JobDiscovery, AReaderOutlivesTheTextItWasMadeFrom) {
   WriteJob("a.hvj", kScheduled);
-  ScheduleLineReader reader(std::string(state.JobsDir));
+  ScheduleLineReader reader(std::string(state.JobsDir()));
   EXPECT_EQ(reader.Read("a.hvj"), kScheduled);
 }
 

@@ -211,7 +211,7 @@ TEST_F(ScheduleCheck, AFailedSaveStartsNothingAndKeepsTheRunInMemory) {
   state.JobList.Append(JobText("1111111", "14:30:00", "backup.cmd"));
   EXPECT_EQ(ErrorAt<EFCreateError>(14, 30, 1), "Cannot create file " + state.StorePath());
   EXPECT_TRUE(launcher.started.empty());
-  EXPECT_FALSE(platform::FolderExists(state.ExeDirCopy));  // no lack of rights: not redirected
+  EXPECT_FALSE(platform::FolderExists(state.program.copy));  // no lack of rights: not redirected
   EXPECT_EQ(state.LastRunStore.ValueOf("backup.cmd"), "12/9/2026 2:30:00 PM");
   CheckAt(14, 30, 2);
   EXPECT_TRUE(launcher.started.empty());

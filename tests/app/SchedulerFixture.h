@@ -22,9 +22,7 @@
 // `state` with the user's copy of its folders inside `folder`, not in the real profile of
 // whoever runs the tests.
 inline SchedState WithCopyIn(const TempFolder& folder, SchedState state) {
-  const FolderView program{state.ExeDir, folder.PathOf("user-copy") + platform::kPathSeparator};
-  state.ExeDirCopy = program.copy;
-  state.JobsDirCopy = program.Sub(kJobsFolderName).copy;
+  state.program.copy = folder.PathOf("user-copy") + platform::kPathSeparator;
   return state;
 }
 

@@ -27,8 +27,8 @@ TEST(FolderOfPath, KeepsEverythingUpToTheLastSeparatorOfEitherKind) {
 
 TEST(InitializeSched_main, DerivesThePathsFromTheExecutable) {
   const SchedState state = InitializeSched_main("C:\\Apps\\Sched\\x.exe");
-  EXPECT_EQ(state.ExeDir, "C:\\Apps\\Sched\\");
-  EXPECT_EQ(state.JobsDir.substr(0, state.JobsDir.size() - 1), "C:\\Apps\\Sched\\Backup Jobs");
+  EXPECT_EQ(state.ExeDir(), "C:\\Apps\\Sched\\");
+  EXPECT_EQ(state.JobsDir().substr(0, state.JobsDir().size() - 1), "C:\\Apps\\Sched\\Backup Jobs");
   EXPECT_EQ(state.FolderExclusions, ":Temporary Internet Files:RECYCLER:");
   EXPECT_EQ(state.BackupAppMutexName, "HarbovaleMutex_8m01349r464");
   EXPECT_EQ(state.RescanCountdown, 1);

@@ -150,4 +150,71 @@ TEST(StatusTexts, HoldNoCommandLineHint) {
   for (const std::string& text : texts) EXPECT_EQ(text.find("--"), std::string::npos) << text;
 }
 
+// Where the store is, or where its first save will go: the copy is named as such, found or
+// not.
+TEST(StatusOf, TheStoreLineNamesWhereTheStoreIsOrWillBe) {
+  struct Case {
+    const char* label;
+    std::string storePath;
+    bool found;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"in the folder", "/opt/h/qelvarn.dat", true, "Store: \"/opt/h/qelvarn.dat\"."},
+      {"in the copy", "/home/u/copy/opt/h/qelvarn.dat", true,
+       "Store: \"/home/u/copy/opt/h/qelvarn.dat\" (this user's copy of the folder)."},
+      {"first save in the folder", "/opt/h/qelvarn.dat", false,
+       "Store: \"/opt/h/qelvarn.dat\", not written yet."},
+      {"first save in the copy", "/home/u/copy/opt/h/qelvarn.dat", false,
+       "Store: \"/home/u/copy/opt/h/qelvarn.dat\" (this user's copy of the folder), not written "
+       "yet."},
+  };
+  for (const Case& c : cases) {
+    Survey survey;
+    survey.exeDir = "/opt/h/";
+    survey.folderCopy = "/home/u/copy/opt/h/";
+    survey.storePath = c.storePath;
+    survey.storeFound = c.found;
+    EXPECT_EQ(StatusOf(survey, SchedulerPresence{}).store, c.expected) << c.label;
+  }
+}
+
+// A path that some desktops cannot start is said on the log-on line of this folder's
+// scheduler, registered or about to be; another program's registration is not its concern.
+TEST(StatusOf, TheLogOnLineSaysWhichDesktopsWillNotStartThePath) {
+  const std::string here = "Start at log-on: registered, for the scheduler in this folder.";
+  const std::string endsBoth =
+      ": desktops that start entries through GLib (GNOME) or systemd's autostart generator "
+      "will not start it at log-on.";
+  struct Case {
+    const char* label;
+    const char* registration;  // nullptr: none
+    bool here;
+    std::string characters;
+    bool glib, systemd;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"registered, plain", "/opt/h/x", true, "", false, false, here},
+      {"registered, percent", "/opt/100%%/x", true, "%", true, true,
+       here + " Its path holds '%'" + endsBoth},
+      {"not registered, backslash", nullptr, false, "\\", false, true,
+       "Start at log-on: not registered. Its path holds '\\': desktops that start entries "
+       "through systemd's autostart generator will not start it at log-on."},
+      {"carriage return", "x", true, "\r", true, false,
+       here + " Its path holds a carriage return: desktops that start entries through GLib "
+              "(GNOME) will not start it at log-on."},
+      {"several", "x", true, "%\\", true, true, here + " Its path holds '%' and '\\'" + endsBoth},
+      {"another program's", "/usr/bin/other", false, "%", true, true,
+       "Start at log-on: registered for another program: \"/usr/bin/other\"."},
+  };
+  for (const Case& c : cases) {
+    SchedulerPresence presence;
+    if (c.registration) presence.registration = c.registration;
+    presence.registeredHere = c.here;
+    presence.logOnTrouble = {c.characters, c.glib, c.systemd};
+    EXPECT_EQ(StatusOf(Survey{}, presence).logOn, c.expected) << c.label;
+  }
+}
+
 }  // namespace

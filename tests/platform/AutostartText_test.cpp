@@ -44,6 +44,35 @@ TEST(DesktopExecArgument, QuotesEscapesAndDoublesPercentByTheDesktopEntryRules) 
     EXPECT_EQ(platform::DesktopExecArgument(c.path), c.expected) << c.label;
 }
 
+// Tried with GLib's `gio launch` and systemd's autostart generator on the entries written for
+// every printable character, alone and after '%' or '\\', and for control characters: only
+// these fail.
+TEST(DesktopStartTroubleOf, NamesTheCharactersAndTheReadersThatFail) {
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string characters;
+    bool glib, systemd;
+  };
+  const Case cases[] = {
+      {"plain", "/opt/harbovale/harbovale-scheduler", "", false, false},
+      {"what quoting and escapes carry", "/opt/my $`'\"\t\n;&|*?~=apps/x", "", false, false},
+      {"percent", "/opt/my 100% apps/x", "%", true, true},
+      {"percent, unquoted and doubled", "/opt/a%%b/x", "%", true, true},
+      {"backslash", "/opt/my \\apps/x", "\\", false, true},
+      {"backslash before no escape letter", "/opt/a\\qb/x", "\\", false, true},
+      {"carriage return, quoted", "/opt/a \rb/x", "\r", true, false},
+      {"carriage return, unquoted", "/opt/a\rb/x", "\r", true, true},
+      {"all, in a fixed order", "/opt/\r\\b/100%/x", "%\\\r", true, true},
+  };
+  for (const Case& c : cases) {
+    const platform::DesktopStartTrouble trouble = platform::DesktopStartTroubleOf(c.path);
+    EXPECT_EQ(trouble.characters, c.characters) << c.label;
+    EXPECT_EQ(trouble.glib, c.glib) << c.label;
+    EXPECT_EQ(trouble.systemd, c.systemd) << c.label;
+  }
+}
+
 TEST(DesktopEntry, WholeEntryAndFileName) {
   EXPECT_EQ(platform::DesktopEntryText("Harbovale Scheduler", "/opt/my apps/harbovale-scheduler"),
             "[Desktop Entry]\n"

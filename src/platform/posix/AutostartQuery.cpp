@@ -23,4 +23,8 @@ bool AutostartValueStarts(const std::string& value, const std::string& executabl
   return value == DesktopExecArgument(executablePath);
 }
 
+DesktopStartTrouble LogOnStartTroubleOf(const std::string& executablePath) {
+  return DesktopStartTroubleOf(executablePath);
+}
+
 }  // namespace platform

@@ -16,4 +16,6 @@ bool AutostartValueStarts(const std::string& value, const std::string& executabl
   return SameTextIgnoringCase(path, executablePath);
 }
 
+DesktopStartTrouble LogOnStartTroubleOf(const std::string&) { return {}; }
+
 }  // namespace platform

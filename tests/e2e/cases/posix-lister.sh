@@ -12,12 +12,16 @@ unregister() { rm -f "$(autostart_entry)"; }
 add_lister() { cp "$BUILD/$LISTER_EXE" "$1/"; }
 
 # lister <folder> <faketime moment or ""> [options...]: runs that folder's lister in the case's
-# environment; its output on stdout, its standard error in <folder>/lister.err, its exit
-# status as the function's.
+# environment (with CASE_READ_ONLY_FOLDER, seeing the folder read-only as the scheduler
+# does); its output on stdout, its standard error in <folder>/lister.err, its exit status as
+# the function's.
 lister() {
   local folder=$1 moment=$2 out
   shift 2
   local -a command=("$folder/$LISTER_EXE" "$@")
+  [ -n "${CASE_READ_ONLY_FOLDER:-}" ] && command=(unshare -m --propagation private sh -c \
+    'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' sh \
+    "$folder" "${command[@]}")
   [ -n "$moment" ] && command=(env LD_PRELOAD="$LIBFAKETIME" FAKETIME="$moment" "${command[@]}")
   out=$(mktemp "$folder/lister.XXXXXX")
   env LC_ALL="${CASE_LC_ALL:-$E2E_LC_ALL}" XDG_CONFIG_HOME="$(config_dir)" \

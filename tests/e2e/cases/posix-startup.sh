@@ -66,3 +66,60 @@ case_read_only_autostart_folder() {
   check "it still runs" scheduler_running "$copy"
   check "no error line" test ! -s "$copy/scheduler.err"
 }
+
+# The entry is as the desktop entry rules say for every path, but two real readers of such
+# entries do not start every path: GLib (`gio launch`, as GNOME starts entries) and
+# systemd's autostart generator (as systemd-managed sessions do; its unit is what the
+# session would start) both start a path with spaces, neither one holding '%', the
+# generator none holding '\'. The companion's log-on line says which.
+case_desktops_that_cannot_start_the_registered_path_are_named() {
+  require "GLib's gio and systemd's autostart generator are here" \
+    test -x "$XDG_AUTOSTART_GENERATOR" -a -x "$(command -v gio)" || return 1
+  local glibAndSystemd="desktops that start entries through GLib (GNOME) or systemd's autostart generator will not start it at log-on."
+  check_desktop_readers "$CASE/my apps" starts starts "" || return 1
+  check_desktop_readers "$CASE/my 100% apps" "does not start" "does not start" \
+    " Its path holds '%': $glibAndSystemd" || return 1
+  check_desktop_readers "$CASE/my \\apps" starts "does not start" \
+    " Its path holds '\\': desktops that start entries through systemd's autostart generator will not start it at log-on."
+}
+
+XDG_AUTOSTART_GENERATOR=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
+
+# check_desktop_readers <folder> <GLib: starts|does not start> <the generator: the same>
+# <what the companion's log-on line adds>: the scheduler there registers itself; then a tiny
+# program in its place tells whether GLib started the entry, and from which path.
+check_desktop_readers() {
+  local copy=$1 glib=$2 systemd=$3 caveat=$4 units="$CASE/units" ran="$CASE/ran"
+  log "    in \"$(basename "$copy")\":"
+  new_copy "$copy"
+  add_idle_job "$copy"
+  add_lister "$copy"
+  rm -rf "$units" "$ran" "$(autostart_entry)"
+  start_scheduler "$copy"
+  require "it registers itself" wait_for 30 test -s "$(autostart_entry)" || return 1
+  stop_scheduler "$copy"
+  check "the entry is a valid desktop entry" desktop-file-validate "$(autostart_entry)"
+  check "the companion's log-on line" equals "$(lister "$copy" "" | grep '^Start at log-on:')" \
+    "Start at log-on: registered, for the scheduler in this folder.$caveat"
+
+  printf '#!/bin/sh\nprintf "%%s\\n" "$0" >"%s"\n' "$ran" >"$copy/$SCHEDULER_EXE"
+  if [ "$glib" == starts ]; then
+    check "GLib starts it" gio_launch
+    check "from its path" wait_for 10 equals_file "$ran" "$copy/$SCHEDULER_EXE"
+  else
+    check "GLib does not start it" fails gio_launch
+    check "nothing ran" test ! -e "$ran"
+  fi
+
+  mkdir -p "$units"
+  XDG_CONFIG_HOME="$(config_dir)" "$XDG_AUTOSTART_GENERATOR" "$units" "$units" "$units" 2>/dev/null
+  local unit="$units/app-harbovale\\x2dscheduler@autostart.service"
+  if [ "$systemd" == starts ]; then
+    check "the generator makes a unit that starts it" grep -qF "$copy/$SCHEDULER_EXE" "$unit"
+  else
+    check "the generator makes no unit of it" test ! -e "$unit"
+  fi
+}
+gio_launch() { env XDG_CONFIG_HOME="$(config_dir)" gio launch "$(autostart_entry)" 2>>"$CASE/gio.err"; }
+fails() { ! "$@"; }
+equals_file() { [ -f "$1" ] && [ "$(cat "$1")" == "$2" ]; }

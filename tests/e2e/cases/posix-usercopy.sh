@@ -2,7 +2,8 @@
 # the user's copy of the folder under XDG_STATE_HOME takes the store, and its job files stand
 # in place of the folder's own.
 
-# A read-only program folder: the due jobs start, the store is in the user's copy and not in
+# A read-only program folder: before the first start the companion names the copy as where
+# the store will go; the due jobs start, the store is in the user's copy and not in
 # the folder; a job file only the copy holds starts, one in both is read from the copy; a
 # restart within the five minutes starts nothing twice; the companion shows the jobs
 # started and names the copy's store.
@@ -13,6 +14,11 @@ case_a_read_only_program_folder_keeps_its_store_in_the_users_copy() {
   add_lister "$app"
   add_copy_jobs "$app" "$copy" "$counts"
   CASE_READ_ONLY_FOLDER=1
+
+  check "before the first start, the companion names the copy as where the store will go" \
+    grep -qxF "Store: \"${copy}qelvarn.dat\" (this user's copy of the folder), not written yet." \
+    <(lister "$app" "@$WEDNESDAY 14:29:00")
+  check "and writes nothing there" test ! -e "${copy}qelvarn.dat"
 
   start_scheduler "$app" "@$WEDNESDAY 14:29:55"
   check_copy_starts "$app" "$copy" "$counts" || return 1

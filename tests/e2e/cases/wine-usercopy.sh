@@ -73,8 +73,20 @@ case_a_folder_the_user_cannot_write_keeps_its_store_in_the_virtual_store() {
     rm -rf "$root" "$(virtual_store_of "$root")"
   }
 
+  # lister_json_as_user <moment>: the companion's JSON as the user sees the folder then.
+  lister_json_as_user() {
+    (cd "$app" && as_wine_user env LD_PRELOAD="$LIBFAKETIME" FAKETIME="$1" \
+      "$WINE" "$app/$LISTER_EXE" --output=json </dev/null >"$CASE/lister.json" 2>"$CASE/lister.err")
+    keep_lister_json "$CASE/lister.json" --output=json
+    tr -d '\r' <"$CASE/lister.json"
+  }
+  local store="C:\\users\\$WINE_USER\\AppData\\Local\\VirtualStore${root//\//\\}\\Harbovale\\qelvarn.dat"
+
   user_cannot_write() { ! runuser -u "$WINE_USER" -- touch "$1/probe" 2>/dev/null; }
   check "the folder refuses the user" user_cannot_write "$app"
+  json=$(lister_json_as_user "@$WEDNESDAY 14:29:00")
+  check "before the first start, the companion names the virtual store as where the store will go" \
+    equals "$(jq -r '"\(.store) \(.storeFound)"' <<<"$json")" "$store false"
   start_as_user "@$WEDNESDAY 14:29:50"
   if ! check_copy_starts "$app" "$copy" "$counts"; then
     end_as_user
@@ -88,12 +100,8 @@ case_a_folder_the_user_cannot_write_keeps_its_store_in_the_virtual_store() {
   check "the marker starts" wait_for 90 started_once "$counts" marker
   check "nothing started twice" equals "$(cat "$counts"/{plain,copied,both-copy}.txt | wc -l)" 3
 
-  (cd "$app" && as_wine_user env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$WEDNESDAY 14:31:20" \
-    "$WINE" "$app/$LISTER_EXE" --output=json </dev/null >"$CASE/lister.json" 2>"$CASE/lister.err")
-  keep_lister_json "$CASE/lister.json" --output=json
-  json=$(tr -d '\r' <"$CASE/lister.json")
-  check "the companion names the virtual store's store" equals "$(jq -r .store <<<"$json")" \
-    "C:\\users\\$WINE_USER\\AppData\\Local\\VirtualStore${root//\//\\}\\Harbovale\\qelvarn.dat"
+  json=$(lister_json_as_user "@$WEDNESDAY 14:31:20")
+  check "the companion names the virtual store's store" equals "$(jq -r .store <<<"$json")" "$store"
   check "it shows every job started" equals \
     "$(jq -r '[.files[] | select(.status == "started") | .file] | sort | join(" ")' <<<"$json")" \
     "both.hvj copied.hvj marker.hvj plain.hvj"
