@@ -2,6 +2,8 @@
 # Builds both release archives into build/release/:
 #   HarbovaleScheduler-<version>-win64.zip              the Windows programs, README, INSTALL
 #   harbovale-scheduler-<version>-Linux-x86_64.tar.gz   the native programs, README, INSTALL
+# and the packages beside them:
+#   HarbovaleScheduler-<version>-x64.msi                the Windows Installer package
 # from the build trees of the presets "windows" and "native" (building what is missing
 # there). The programs that go in are listed in CMakeLists.txt (HARBOVALE_RELEASE_PROGRAMS).
 set -euo pipefail
@@ -18,4 +20,5 @@ for preset in native windows; do
     { cat "$out/cpack-$preset.log" >&2; exit 1; }
 done
 rm -rf "$out/_CPack_Packages" "$out"/cpack-*.log
+bash scripts/package-msi.sh --build build/windows --out "$out" >/dev/null
 ls -l "$out"
