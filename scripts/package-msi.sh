@@ -56,7 +56,13 @@ sql() { msibuild "$msi" -q "$1" || { echo "msibuild failed: $1" >&2; rm -f "$msi
 scheduler='"[INSTALLFOLDER]HarbovaleScheduler.exe"'
 sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('CloseScheduler', 66, 'SetupAction', 'close $scheduler ui=[UILevel] remove=[REMOVE]')"
 sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StartSchedulerAgain', 66, 'SetupAction', 'start-again $scheduler')"
+# The installer deletes a registry key that the removal of its last value leaves empty; the
+# Run key is the system's, and a scheduler opens it, never makes it: on a removal, once the
+# Run value is gone, the same program makes the key again if it went with it. That needs the
+# system's rights: deferred (+1024), as the system account (+2048).
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('KeepRunKey', 3138, 'SetupAction', 'keep-run-key')"
 sql "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CloseScheduler', 1399)"
+sql "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('KeepRunKey', 'REMOVE~=\"ALL\"', 2601)"
 sql "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('StartSchedulerAgain', 'NOT (REMOVE~=\"ALL\")', 6601)"
 
 # file_version <file>: the file version of its version resource (VS_FIXEDFILEINFO), a.b.c.d.

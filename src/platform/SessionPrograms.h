@@ -34,6 +34,10 @@ class SessionPrograms {
   virtual bool StartAsDesktopUser(const std::string& path, const std::string& folder) = 0;
   // A message box (information icon, OK) on the person's desktop.
   virtual void Tell(const std::string& caption, const std::string& text) = 0;
+  // Makes the machine's Run key (SOFTWARE\Microsoft\Windows\CurrentVersion\Run under
+  // HKEY_LOCAL_MACHINE) again if it is missing: the installer deletes a key that its last
+  // value leaves empty, and the Run key is the system's. Needs the system's rights.
+  virtual bool KeepRunKey() = 0;
 };
 
 // The session of the running process.

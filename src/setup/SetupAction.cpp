@@ -72,8 +72,12 @@ int StartAgain(const Request& request, platform::SessionPrograms& session,
 }  // namespace
 
 std::optional<Request> ParseRequest(const std::vector<std::string>& arguments) {
-  if (arguments.size() < 2 || arguments[1].empty()) return std::nullopt;
   Request request;
+  if (arguments.size() == 1 && arguments[0] == "keep-run-key") {
+    request.verb = Verb::KeepRunKey;
+    return request;
+  }
+  if (arguments.size() < 2 || arguments[1].empty()) return std::nullopt;
   if (arguments[0] == "close") {
     request.verb = Verb::Close;
   } else if (arguments[0] == "start-again") {
@@ -111,8 +115,15 @@ std::filesystem::path NoteIn(const std::filesystem::path& folder) {
 
 int Perform(const Request& request, platform::SessionPrograms& session,
             const std::filesystem::path& note) {
-  return request.verb == Verb::Close ? Close(request, session, note)
-                                     : StartAgain(request, session, note);
+  switch (request.verb) {
+    case Verb::Close:
+      return Close(request, session, note);
+    case Verb::StartAgain:
+      return StartAgain(request, session, note);
+    case Verb::KeepRunKey:
+      return session.KeepRunKey() ? kDone : kNotDone;
+  }
+  return kUsage;
 }
 
 }  // namespace setup

@@ -9,8 +9,12 @@
 //   start-again "<folder>\HarbovaleScheduler.exe"
 //       once the package is installed: when the note is there, starts that scheduler again
 //       as the person's desktop would (see platform::SessionPrograms::StartAsDesktopUser).
+//   keep-run-key
+//       after the removal of the Run value, as the system account: makes the machine's Run
+//       key again when the removal of its last value took it away.
 //
-// Exit code 0: done; 1: a scheduler would not end, or could not be started again; 2: usage.
+// Exit code 0: done; 1: a scheduler would not end, or could not be started again, or the
+// key could not be made; 2: usage.
 
 #include <filesystem>
 #include <optional>
@@ -21,11 +25,11 @@
 
 namespace setup {
 
-enum class Verb { Close, StartAgain };
+enum class Verb { Close, StartAgain, KeepRunKey };
 
 struct Request {
   Verb verb = Verb::Close;
-  std::string scheduler;  // full path of the installed scheduler
+  std::string scheduler;  // full path of the installed scheduler (none for keep-run-key)
   int uiLevel = 2;        // the installer's UILevel: 2 no UI, 3 basic, 4 reduced, 5 full
   bool removing = false;  // the product is being removed (REMOVE set)
 };

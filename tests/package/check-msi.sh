@@ -138,6 +138,11 @@ case_msi_upgrades_and_closes_the_scheduler() {
   check "... before the older product's removal" before CloseScheduler RemoveExistingProducts
   check "... which comes before any file is changed" before RemoveExistingProducts InstallInitialize
   check "the start again comes when all is done" before InstallFinalize StartSchedulerAgain
+  check "a removal keeps the system's Run key, as the system account" equals \
+    "$(row CustomAction KeepRunKey | column 2-4) / $(row InstallExecuteSequence KeepRunKey | column 2)" \
+    "3138	SetupAction	keep-run-key / REMOVE~=\"ALL\""
+  check "... once the Run value is removed" before RemoveRegistryValues KeepRunKey
+  check "... before the removal ends" before KeepRunKey InstallFinalize
   msiinfo extract "$MSI" Binary.SetupAction >"$WORK/SetupAction.exe"
   x86_64-w64-mingw32-strip -o "$WORK/built.exe" "$root/build/windows/HarbovaleSetupAction.exe"
   check "the Binary table holds HarbovaleSetupAction.exe of the build" \

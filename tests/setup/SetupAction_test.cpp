@@ -44,6 +44,11 @@ class RecordingSession final : public platform::SessionPrograms {
   void Tell(const std::string& caption, const std::string& text) override {
     told.push_back(caption + ": " + text);
   }
+  bool KeepRunKey() override {
+    ++runKeysKept;
+    return true;
+  }
+  int runKeysKept = 0;
 };
 
 setup::Request Close(bool removing = false, int uiLevel = 2) {
@@ -69,6 +74,10 @@ TEST(ParseRequest, ReadsTheCommandLinesThePackageWrites) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->verb, setup::Verb::StartAgain);
   EXPECT_EQ(again->scheduler, kInstalled);
+
+  const auto keep = setup::ParseRequest({"keep-run-key"});
+  ASSERT_TRUE(keep);
+  EXPECT_EQ(keep->verb, setup::Verb::KeepRunKey);
 }
 
 TEST(ParseRequest, RefusesAnythingElse) {
@@ -82,6 +91,7 @@ TEST(ParseRequest, RefusesAnythingElse) {
       {"close", kInstalled, "ui=123"},
       {"close", kInstalled, "quiet"},
       {"start-again", kInstalled, "ui=5"},
+      {"keep-run-key", kInstalled},
   };
   for (const auto& arguments : wrong) {
     std::string line;
@@ -183,6 +193,17 @@ TEST(CloseAction, ASchedulerThatWillNotEndIsReportedWhereAPersonIsThere) {
       EXPECT_EQ(session.told[0].rfind(c.told, 0), 0u) << session.told[0];
     }
   }
+}
+
+TEST(KeepRunKeyAction, TouchesNothingButTheKey) {
+  TempFolder temp;
+  const auto note = setup::NoteIn(temp.Root());
+  RecordingSession session;
+  session.running = {{61, kInstalled}};
+  EXPECT_EQ(setup::Perform(*setup::ParseRequest({"keep-run-key"}), session, note), setup::kDone);
+  EXPECT_EQ(session.runKeysKept, 1);
+  EXPECT_TRUE(session.ended.empty());
+  EXPECT_TRUE(session.started.empty());
 }
 
 TEST(StartAgainAction, AFailedStartIsReportedAndNotTriedAgain) {

@@ -137,6 +137,7 @@ msi_road() {
   check "the scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
   check "no scheduler runs" no_scheduler
   check "no Run value" no_run_value
+  check "the system's Run key stays, empty as it was" equals "$(hv run-value "$RUN_VALUE_NAME"; echo "$?")" 1
   check "no installed file is left: only the job and the store, which are not the package's" \
     equals "$(installed_tree | tr '\n' ' ')" "Backup Jobs Backup Jobs/demo.hvj qelvarn.dat "
   check "no shortcut" no_shortcut
