@@ -20,6 +20,7 @@ packages=(
   dbus python3-dbusmock                   # end-to-end: a private session bus, a notification server
   desktop-file-utils                      # end-to-end: the autostart entry is a valid desktop entry
   g++-aarch64-linux-gnu qemu-user         # the unit tests built for arm64, run under emulation
+  wixl msitools                           # the Windows Installer package: built, read back
 )
 
 missing=()
