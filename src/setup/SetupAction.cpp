@@ -90,8 +90,9 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& arguments) {
     const std::string& item = arguments[i];
     if (request.verb == Verb::Close && StartsWith(item, "ui=")) {
       const std::string level = item.substr(3);
-      if (level.empty() || !std::all_of(level.begin(), level.end(),
-                                        [](unsigned char c) { return std::isdigit(c); }) ||
+      if (level.empty() ||
+          !std::all_of(level.begin(), level.end(),
+                       [](unsigned char c) { return std::isdigit(c); }) ||
           level.size() > 2)
         return std::nullopt;
       request.uiLevel = std::stoi(level);
@@ -105,8 +106,8 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& arguments) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
 std::filesystem::path NoteIn(const std::filesystem::path& folder) {

@@ -2,6 +2,8 @@
 // program with a hidden top-level window of a class, found from outside and ended as at
 // log-off. The program is this test executable again, started with a filter that runs only
 // WindowOwner.* and told by the environment which window to make and how to answer.
+#include "platform/SessionPrograms.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/SessionPrograms.h"
 #include "platform/TestSupport.h"
 
 namespace {

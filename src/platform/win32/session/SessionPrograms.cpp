@@ -115,8 +115,7 @@ class Win32SessionPrograms final : public SessionPrograms {
     std::set<DWORD> seen;
     for (const auto& found : WindowsOfClass(windowClass)) {
       if (!seen.insert(found.processId).second) continue;
-      OwnedHandle process(
-          OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, found.processId));
+      OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, found.processId));
       programs.push_back({found.processId, process ? ImagePath(process.get()) : std::string()});
     }
     return programs;
@@ -142,8 +141,8 @@ class Win32SessionPrograms final : public SessionPrograms {
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         end - std::chrono::steady_clock::now());
-    return WaitForSingleObject(process.get(), static_cast<DWORD>(std::max<long long>(left.count(), 0))) ==
-           WAIT_OBJECT_0;
+    return WaitForSingleObject(process.get(), static_cast<DWORD>(std::max<long long>(
+                                                  left.count(), 0))) == WAIT_OBJECT_0;
   }
 
   bool StartAsDesktopUser(const std::string& path, const std::string& folder) override {
@@ -153,7 +152,8 @@ class Win32SessionPrograms final : public SessionPrograms {
         OpenProcess(PROCESS_CREATE_PROCESS | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, shellId));
     if (!shell) return false;
     HANDLE rawToken = nullptr;
-    if (!OpenProcessToken(shell.get(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE, &rawToken))
+    if (!OpenProcessToken(shell.get(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE,
+                          &rawToken))
       return false;
     OwnedHandle shellToken(rawToken);
     HANDLE ownRaw = nullptr;
@@ -179,10 +179,10 @@ class Win32SessionPrograms final : public SessionPrograms {
     std::string commandLine = '"' + path + '"';
     PROCESS_INFORMATION started{};
     const bool ok =
-        ready && CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                EXTENDED_STARTUPINFO_PRESENT |
-                                    (environment ? CREATE_UNICODE_ENVIRONMENT : 0),
-                                environment, folder.c_str(), &startup.StartupInfo, &started);
+        ready && CreateProcessA(
+                     path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                     EXTENDED_STARTUPINFO_PRESENT | (environment ? CREATE_UNICODE_ENVIRONMENT : 0),
+                     environment, folder.c_str(), &startup.StartupInfo, &started);
     if (environment) DestroyEnvironmentBlock(environment);
     DeleteProcThreadAttributeList(list);
     if (!ok) return false;
@@ -192,14 +192,15 @@ class Win32SessionPrograms final : public SessionPrograms {
   }
 
   void Tell(const std::string& caption, const std::string& text) override {
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(),
+                MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
   }
 
   bool KeepRunKey() override {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                        nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_WOW64_64KEY, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+                        nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
       return false;
     RegCloseKey(key);
     return true;
