@@ -22,6 +22,7 @@ packages=(
   libglib2.0-bin systemd                  # end-to-end: the entry read as GLib (gio launch) and systemd's autostart generator read it
   g++-aarch64-linux-gnu qemu-user         # the unit tests built for arm64, run under emulation
   dpkg-dev lintian help2man               # the .deb packages: Depends, checks, the manual page
+  wixl msitools                           # the Windows Installer package: built, read back
 )
 
 missing=()

@@ -2,6 +2,10 @@
 # Builds both release archives into build/release/:
 #   HarbovaleScheduler-<version>-win64.zip              the Windows programs, README, INSTALL
 #   harbovale-scheduler-<version>-Linux-x86_64.tar.gz   the native programs, README, INSTALL
+# and the packages beside them:
+#   HarbovaleScheduler-<version>-x64.msi                the Windows Installer package
+#   harbovale-scheduler_<version>_amd64.deb, _arm64.deb  the Debian packages (the arm64 one
+#                                                       from the arm64 tree, when it is built)
 # from the build trees of the presets "windows" and "native" (building what is missing
 # there). The programs that go in are listed in CMakeLists.txt (HARBOVALE_RELEASE_PROGRAMS).
 set -euo pipefail
@@ -19,4 +23,5 @@ for preset in native windows; do
 done
 rm -rf "$out/_CPack_Packages" "$out"/cpack-*.log
 bash scripts/package-deb.sh "$out"
+bash scripts/package-msi.sh --build build/windows --out "$out" >/dev/null
 ls -l "$out"

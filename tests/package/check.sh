@@ -135,6 +135,7 @@ status=0
 (linux) || status=1
 (windows) || status=1
 bash "$here/check-deb.sh" "$RELEASE" || status=1
+bash "$here/check-msi.sh" "$RELEASE" || status=1
 echo "release archives checked in $((SECONDS - started)) s" >&2
 if ((status == 0)) && [ -z "${PACKAGE_KEEP:-}" ]; then rm -rf "$WORK"; else echo "files kept in $WORK" >&2; fi
 exit $status

@@ -26,6 +26,12 @@
 //   visible-windows <exe name>      number of visible top-level windows of that program
 //   close-window <class>            post WM_CLOSE to every top-level window of that class
 //   kill <exe name>                 terminate every process of that program
+//   processes <exe name>            one line per process of that program: its full path, a
+//                                   tab, the name of its parent's program (1: none runs)
+//   await-exit <exe name> <ready-file> <result-file>
+//                                   hold every process of that program that runs now, create
+//                                   ready-file, and once they have all ended write their exit
+//                                   codes to result-file, one a line (1: none ran)
 //
 // A window of another program, found by the beginning of its caption (read from outside
 // its process, as an accessibility tool would):
@@ -67,6 +73,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +131,67 @@ std::vector<DWORD> ProcessesNamed(const std::string& exe) {
     if (lstrcmpiA(entry.szExeFile, exe.c_str()) == 0) ids.push_back(entry.th32ProcessID);
   CloseHandle(snapshot);
   return ids;
+}
+
+// The full path of a process's program, and the id of its parent, from outside it.
+struct ProcessInfo {
+  std::string path;
+  DWORD parent = 0;
+  std::string name;
+};
+std::vector<std::pair<DWORD, ProcessInfo>> AllProcesses() {
+  std::vector<std::pair<DWORD, ProcessInfo>> all;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return all;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    all.push_back({entry.th32ProcessID, {"", entry.th32ParentProcessID, entry.szExeFile}});
+  CloseHandle(snapshot);
+  return all;
+}
+
+int PrintProcesses(const std::string& exe) {
+  const auto all = AllProcesses();
+  int found = 0;
+  for (const auto& [id, info] : all) {
+    if (lstrcmpiA(info.name.c_str(), exe.c_str()) != 0) continue;
+    char path[MAX_PATH * 4] = "";
+    DWORD length = sizeof path;
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr || !QueryFullProcessImageNameA(process, 0, path, &length)) path[0] = 0;
+    if (process != nullptr) CloseHandle(process);
+    std::string parent = "-";
+    for (const auto& [otherId, other] : all)
+      if (otherId == info.parent) parent = other.name;
+    std::printf("%s\t%s\n", path, parent.c_str());
+    ++found;
+  }
+  return found ? 0 : 1;
+}
+
+int AwaitExit(const std::string& exe, const char* readyFile, const char* resultFile) {
+  std::vector<HANDLE> held;
+  for (const DWORD id : ProcessesNamed(exe))
+    if (const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id))
+      held.push_back(process);
+  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
+  if (held.empty()) return 1;
+  std::string codes;
+  for (const HANDLE process : held) {
+    WaitForSingleObject(process, kLongestHoldMs);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    codes += code == STILL_ACTIVE ? std::string("running\n") : std::to_string(code) + "\n";
+    CloseHandle(process);
+  }
+  const HANDLE result = CreateFileA(resultFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (result == INVALID_HANDLE_VALUE) return 2;
+  DWORD written = 0;
+  WriteFile(result, codes.data(), static_cast<DWORD>(codes.size()), &written, nullptr);
+  CloseHandle(result);
+  return 0;
 }
 
 template <typename Condition>
@@ -551,6 +619,8 @@ int main(int argc, char** argv) {
     }
     return ids.empty() ? 1 : 0;
   }
+  if (command == "processes" && argc == 3) return PrintProcesses(arg(2));
+  if (command == "await-exit" && argc == 5) return AwaitExit(arg(2), argv[3], argv[4]);
   if (command == "wait-window" && argc == 4) {
     HWND window = nullptr;
     if (!WaitUntil([&] { return (window = WindowCaptioned(arg(2))) != nullptr; }, number(3)))

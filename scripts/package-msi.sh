@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the Windows Installer package HarbovaleScheduler-<version>-x64.msi from
+# packaging/windows/HarbovaleScheduler.wxs with wixl (msitools), out of a Windows build tree
+# that holds the release programs and HarbovaleSetupAction.exe (target release_programs of
+# the preset "windows"; this script builds nothing).
+#   scripts/package-msi.sh [--build <build/windows>] [--out <build/release>] [--version <x.y.z>]
+# --version gives the package another product version than the project's (the tests build
+# an older package to upgrade from); the files keep the versions they hold.
+# After wixl, msibuild adds what wixl 0.101 cannot write: the custom actions of the Binary
+# table, the File table's versions and the upgrade of a package of the same version.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/windows" out="$root/build/release" version=""
+while (($#)); do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --version) version=$2; shift 2 ;;
+    *) echo "usage: $0 [--build <folder>] [--out <folder>] [--version <x.y.z>]" >&2; exit 2 ;;
+  esac
+done
+[ -n "$version" ] ||
+  version=$(sed -n 's/^project(HarbovaleScheduler VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+build="$(cd "$build" && pwd)"
+mkdir -p "$out"
+msi="$(cd "$out" && pwd)/HarbovaleScheduler-$version-x64.msi"
+work="$(mktemp -d /tmp/hv-msi.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+# The files of the zip, stripped as there: the release programs, README.md, INSTALL.txt.
+cmake --install "$build" --component release --prefix "$work/stage" --strip >"$work/install.log"
+x86_64-w64-mingw32-strip -o "$work/HarbovaleSetupAction.exe" "$build/HarbovaleSetupAction.exe"
+
+cp "$root/packaging/windows/harbovale.ico" "$work/"
+# wixl finds sources by paths relative to the current folder (absolute ones fail).
+(cd "$work" && wixl -a x64 -D "Version=$version" -D Stage=stage -D SetupAction=HarbovaleSetupAction.exe \
+  -D Icon=harbovale.ico -o "$msi" "$root/packaging/windows/HarbovaleScheduler.wxs" >wixl.log 2>&1) ||
+  { cat "$work/wixl.log" >&2; rm -f "$msi"; exit 1; }
+if grep -qiE 'warning|critical|unimplemented' "$work/wixl.log"; then
+  cat "$work/wixl.log" >&2
+  echo "wixl complained: see above" >&2
+  rm -f "$msi"
+  exit 1
+fi
+
+sql() { msibuild "$msi" -q "$1" || { echo "msibuild failed: $1" >&2; rm -f "$msi"; exit 1; }; }
+
+# The custom action (src/setup/SetupAction.h), from the Binary table: type 2, an .exe stored
+# there, +64: its exit code is noted in the log but ends nothing. Both are immediate actions,
+# so they run as the person who installs, on that person's desktop (a deferred action would
+# run as the system account, which sees no person's windows). Closing comes before
+# InstallValidate: before the installer looks for files in use, before an upgrade's removal
+# of the older product (RemoveExistingProducts follows InstallValidate) and before any file
+# is removed or installed. Starting again comes after InstallFinalize, on everything but a
+# removal, and starts only what the close closed.
+scheduler='"[INSTALLFOLDER]HarbovaleScheduler.exe"'
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('CloseScheduler', 66, 'SetupAction', 'close $scheduler ui=[UILevel] remove=[REMOVE]')"
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StartSchedulerAgain', 66, 'SetupAction', 'start-again $scheduler')"
+# The installer deletes a registry key that the removal of its last value leaves empty; the
+# Run key is the system's, and a scheduler opens it, never makes it: on a removal, once the
+# Run value is gone, the same program makes the key again if it went with it. That needs the
+# system's rights: deferred (+1024), as the system account (+2048).
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('KeepRunKey', 3138, 'SetupAction', 'keep-run-key')"
+sql "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CloseScheduler', 1399)"
+sql "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('KeepRunKey', 'REMOVE~=\"ALL\"', 2601)"
+sql "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('StartSchedulerAgain', 'NOT (REMOVE~=\"ALL\")', 6601)"
+
+# file_version <file>: the file version of its version resource (VS_FIXEDFILEINFO), a.b.c.d.
+file_version() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no version resource in " + sys.argv[1])
+ms, ls = struct.unpack_from("<II", data, at + 8)
+print(f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}")
+PY
+}
+# Versioned files carry their version (and the language of their resource, en-US) in the
+# File table, so that a repair or an upgrade compares versions, not sizes and dates.
+for row in SchedulerExe:HarbovaleScheduler.exe ListerExe:HarbovaleJobs.exe; do
+  file_key=${row%%:*} name=${row#*:}
+  sql "UPDATE File SET Version='$(file_version "$work/stage/$name")', Language='1033' WHERE File='$file_key'"
+done
+
+# A package of the same version replaces the installed one as a newer one does (a rebuilt
+# package has another product code): the upgrade's range includes its upper end (+512).
+# (Attributes is part of the table's key: the row is written again.)
+upgrade_code=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' '$1 == "UpgradeCode" {print $2}')
+sql "DELETE FROM Upgrade WHERE ActionProperty='WIX_UPGRADE_DETECTED'"
+sql "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
+
+echo "$msi"

@@ -1,0 +1,156 @@
+# The Windows Installer package, installed, used, upgraded and removed with Wine's msiexec in
+# a fresh prefix of the case's own (a log-on there ends that prefix's wineserver, which the
+# other cases' prefix must never see). The packages come from scripts/package-msi.sh and the
+# build's programs: the project's version, and an older one (0.0.1, the same files) to
+# upgrade from.
+
+MSI_OLD_VERSION=0.0.1
+MSI_FOLDER_WINDOWS='C:\Program Files\Harbovale'
+
+msi_version() { sed -n 's/^project(HarbovaleScheduler VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt"; }
+msi_installed() { echo "$WINEPREFIX/drive_c/Program Files/Harbovale"; }
+
+# msiexec <arguments...>: Wine's msiexec, its exit code; its log in $CASE/msiexec-<n>.log.
+MSI_RUNS=0
+msiexec() {
+  MSI_RUNS=$((MSI_RUNS + 1))
+  wine_env "$WINE" msiexec "$@" /l*v "$(windows_path "$CASE/msiexec-$MSI_RUNS.log")" \
+    >"$CASE/msiexec-$MSI_RUNS.out" 2>&1
+}
+
+# The Add/Remove Programs entries, one line each: name, version, publisher, help link.
+arp_entries() {
+  wine_env "$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+    tr -d '\r' | awk -F '    ' '
+      /^HKEY_/ { if (name != "") print name "|" version "|" publisher "|" help; name = version = publisher = help = "" }
+      $2 == "DisplayName" { name = $4 }
+      $2 == "DisplayVersion" { version = $4 }
+      $2 == "Publisher" { publisher = $4 }
+      $2 == "HelpLink" { help = $4 }
+      END { if (name != "") print name "|" version "|" publisher "|" help }' | grep -v '^|' | sort
+}
+
+# The Start menu shortcut: the all-users Start menu's, or, where Wine puts a per-machine
+# package's shortcuts, the user's.
+msi_shortcut() {
+  local found
+  for found in "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Harbovale Jobs.lnk" \
+    "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs/"Harbovale Jobs.lnk"; do
+    [ -f "$found" ] && { echo "$found"; return 0; }
+  done
+  return 1
+}
+no_shortcut() { ! msi_shortcut >/dev/null; }
+
+# Every file and folder under the installed folder, relative to it, sorted.
+installed_tree() { (cd "$(msi_installed)" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | sort); }
+
+# watch_scheduler_exit: holds the running scheduler from outside, to read its exit code once
+# it has ended (scheduler_exit_codes).
+watch_scheduler_exit() {
+  rm -f "$CASE/exit.ready" "$CASE/exit.codes"
+  wine_env "$WINE" "$BUILD/hvtest.exe" await-exit "$SCHEDULER_EXE" "$(windows_path "$CASE/exit.ready")" \
+    "$(windows_path "$CASE/exit.codes")" >"$CASE/await-exit.out" 2>&1 &
+  wait_for 30 test -e "$CASE/exit.ready"
+}
+scheduler_exit_codes() { wait_for 30 test -s "$CASE/exit.codes" && tr -d '\r' <"$CASE/exit.codes"; }
+# The running schedulers: path, tab, parent program.
+schedulers() { hv processes "$SCHEDULER_EXE"; }
+no_scheduler() { ! schedulers >/dev/null; }
+installed_scheduler_runs() {
+  [ "$(schedulers | cut -f1)" == "$MSI_FOLDER_WINDOWS\\$SCHEDULER_EXE" ]
+}
+run_value_is_installers() { run_value_is "\"$MSI_FOLDER_WINDOWS\\$SCHEDULER_EXE\""; }
+no_run_value() { ! read_run_value >/dev/null; }
+
+msi_road() {
+  local version packages old new installed cmd job_time job_day store_line store_print caption
+  version=$(msi_version) packages="$CASE/packages" installed=$(msi_installed)
+  require "the packages build" bash "$here/../../scripts/package-msi.sh" --build "$BUILD" \
+    --out "$packages" --version "$MSI_OLD_VERSION" >"$CASE/package.log" 2>&1 || return 1
+  require "the packages build" bash "$here/../../scripts/package-msi.sh" --build "$BUILD" \
+    --out "$packages" >>"$CASE/package.log" 2>&1 || return 1
+  old="$packages/HarbovaleScheduler-$MSI_OLD_VERSION-x64.msi"
+  new="$packages/HarbovaleScheduler-$version-x64.msi"
+  local started=$SECONDS
+  require "a fresh prefix" wine_env "$WINE" wineboot -i >"$CASE/wineboot.log" 2>&1 || return 1
+  log "    (prefix made in $((SECONDS - started)) s)"
+
+  log "  install ($MSI_OLD_VERSION)"
+  msiexec /i "$(windows_path "$old")" /qn
+  require "msiexec /i /qn ends with 0" equals "$?" 0 || return 1
+  check "the folder holds the programs, the texts and an empty Backup Jobs" equals \
+    "$(installed_tree | tr '\n' ' ')" \
+    "Backup Jobs HarbovaleJobs.exe HarbovaleScheduler.exe INSTALL.txt README.md "
+  check "INSTALL.txt is the Windows one" cmp "$installed/INSTALL.txt" "$here/../../packaging/INSTALL-windows.txt"
+  check "README.md is the project's" cmp "$installed/README.md" "$here/../../README.md"
+  check "the Run value is what the scheduler writes" run_value_is_installers
+  check "Add/Remove Programs lists it" equals "$(arp_entries)" \
+    "Harbovale Scheduler|$MSI_OLD_VERSION|Harbovale|$MSI_FOLDER_WINDOWS\\README.md"
+  check "the Start menu holds Harbovale Jobs" eval 'msi_shortcut >/dev/null'
+  check "nothing is started by the installation" no_scheduler
+
+  log "  log-on"
+  # The backup application's installer puts a job there, due in a few seconds.
+  job_time=$(date -u -d '+4 sec' +%T) job_day=$(date -u -d '+4 sec' +%F)
+  cmd=$(counting_command "$CASE" demo)
+  add_job "$installed" demo.hvj "do_schedule=1,days=1111111,time=$job_time,cmd=$cmd"
+  # A standard user may not write the Run value at log-on: the scheduler must find exactly
+  # its own data there.
+  hv run-key-read-only >/dev/null
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w
+  wine_env "$WINE" wineboot >"$CASE/logon.log" 2>&1
+  check "the log-on starts the installed scheduler" wait_for 60 installed_scheduler_runs
+  require "its hidden window exists" hidden_window_exists 60 || return 1
+  check "it starts the due job once" wait_for 60 started_once "$CASE" demo
+  store_line="$cmd=$(store_time_text "$job_day" "$job_time")"
+  check "its store records the start" wait_for 10 store_has_line "$installed" "$store_line"
+  check "no error box" no_error_reported
+  hv run-key-writable >/dev/null
+
+  log "  the Start menu shortcut"
+  wine_env "$WINE" start /unix "$(msi_shortcut)" >"$CASE/shortcut.out" 2>&1
+  caption=$(hv wait-window "Harbovale Jobs - " 30000)
+  check "it opens the companion's window on the installed folder" equals "$caption" \
+    "Harbovale Jobs - $MSI_FOLDER_WINDOWS"
+  hv close-window HarbovaleJobsWindow >/dev/null
+
+  log "  upgrade to $version while the scheduler runs"
+  store_print=$(fingerprint "$installed/qelvarn.dat")
+  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
+  msiexec /i "$(windows_path "$new")" /qn
+  require "msiexec /i /qn ends with 0" equals "$?" 0 || return 1
+  check "the old scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
+  check "the new one runs, started by the person's shell" equals "$(schedulers)" \
+    "$MSI_FOLDER_WINDOWS\\$SCHEDULER_EXE	explorer.exe"
+  check "Add/Remove Programs lists the new version alone" equals "$(arp_entries)" \
+    "Harbovale Scheduler|$version|Harbovale|$MSI_FOLDER_WINDOWS\\README.md"
+  check "the store is kept" equals "$(fingerprint "$installed/qelvarn.dat")" "$store_print"
+  check "the Run value is in place" run_value_is_installers
+  check "the job is not started again" started_once "$CASE" demo
+
+  log "  removal while the scheduler runs"
+  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
+  msiexec /x "$(windows_path "$new")" /qn
+  require "msiexec /x /qn ends with 0" equals "$?" 0 || return 1
+  check "the scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
+  check "no scheduler runs" no_scheduler
+  check "no Run value" no_run_value
+  check "the system's Run key stays, empty as it was" equals "$(hv run-value "$RUN_VALUE_NAME"; echo "$?")" 1
+  check "no installed file is left: only the job and the store, which are not the package's" \
+    equals "$(installed_tree | tr '\n' ' ')" "Backup Jobs Backup Jobs/demo.hvj qelvarn.dat "
+  check "no shortcut" no_shortcut
+  check "Add/Remove Programs no longer lists it" equals "$(arp_entries)" ""
+}
+
+case_installer_package_from_install_to_removal() {
+  local -x WINEPREFIX="$CASE/prefix"
+  # No desktop entries on the machine running the tests for the shortcuts made in the prefix.
+  local -x WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+  local status=0
+  msi_road || status=1
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w
+  return $status
+}
