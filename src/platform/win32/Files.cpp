@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "foundation/Exception.h"
@@ -54,8 +57,9 @@ std::wstring WideAnswer(const char* name, Call call) {
 }
 
 // `wide` in the system's ANSI code page, as the ANSI calls take it. `exact` tells whether the
-// code page writes every character: converted back it must give the same text (not '?' or a
-// look-alike in its place).
+// code page writes every character: converted back it must give the same text. A character
+// it cannot write becomes '?', never a look-alike (best fit would make "Ŕ" an "R", the name of
+// another file), and '?' is in no file's name.
 struct AnsiText {
   std::string text;
   bool exact = true;
@@ -63,17 +67,58 @@ struct AnsiText {
 AnsiText InAnsiCodePage(const std::wstring& wide) {
   AnsiText ansi;
   if (wide.empty()) return ansi;
+  // UTF-8 as the code page writes everything, and takes no flags.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const int wideLength = static_cast<int>(wide.size());
   const int size =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   ansi.text.resize(static_cast<std::size_t>(std::max(size, 0)));
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, ansi.text.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, ansi.text.data(), size, nullptr,
+                      nullptr);
   std::wstring back(wide.size(), L'\0');
   const int backLength =
       size > 0 ? MultiByteToWideChar(CP_ACP, 0, ansi.text.data(), size, back.data(), wideLength)
                : 0;
   ansi.exact = backLength == wideLength && back == wide;
   return ansi;
+}
+
+std::wstring FromAnsiCodePage(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         wide.data(), static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return wide;
+}
+
+ShortPathCall ShortNameCall() { return shortPathCall ? shortPathCall : GetShortPathNameW; }
+
+// What the path call `call` (GetLongPathNameW or GetShortPathNameW) answers for `path`;
+// nothing when it fails, as for a path that does not exist.
+template <typename Call>
+std::optional<std::wstring> PathAnswer(Call call, const std::wstring& path) {
+  try {
+    return WideAnswer("", [&](wchar_t* buffer, DWORD size) {
+      return call(path.c_str(), buffer, size);
+    });
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+// `path` with its longest part that exists put through `call`, the rest as it is: the
+// user's copy of a folder is often not made yet, while the folders above it are.
+template <typename Call>
+std::wstring WithExistingPartAs(const std::wstring& path, Call call) {
+  // From the whole path up to the drive's root, one folder at a time.
+  for (std::size_t end = path.size(); end > 3;) {
+    if (const auto answer = PathAnswer(call, path.substr(0, end)))
+      return *answer + path.substr(end);
+    const std::size_t separator = path.find_last_of(L"\\/", end - 2);
+    if (separator == std::wstring::npos) break;
+    end = separator + 1;
+  }
+  return path;
 }
 
 }  // namespace
@@ -89,7 +134,7 @@ std::string ExecutablePath() {
   // A folder whose name the code page cannot write: the ANSI path would hold '?' in its
   // place and lead nowhere. Its short name is plain ASCII where the volume keeps short names;
   // where it keeps none, the call gives the long path back.
-  const ShortPathCall shortName = shortPathCall ? shortPathCall : GetShortPathNameW;
+  const ShortPathCall shortName = ShortNameCall();
   std::wstring shortPath;
   try {
     shortPath = WideAnswer("GetShortPathNameW", [&](wchar_t* buffer, DWORD size) {
@@ -189,17 +234,32 @@ long long InputFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
+namespace {
+
+// A name beside `path` for a new temporary file that nobody can guess beforehand:
+// "qelvarn.dat.<16 random hexadecimal digits>.tmp".
+std::string TemporaryNameBeside(const std::string& path) {
+  std::random_device random;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(random()),
+                static_cast<unsigned>(random()));
+  return path + "." + digits + ".tmp";
+}
+
+}  // namespace
+
 SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const FileCalls& calls = fileCalls;
-  // A fixed name beside the file: a leftover from an interrupted save is simply overwritten.
-  const std::string temporary = path + ".tmp";
-  const HANDLE file = calls.createFile(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // Always a new file under a fresh name: a leftover of an interrupted save (even one the user
+  // may not replace: hidden, system or read-only) is never opened, so a refusal is the
+  // folder's own.
+  const std::string temporary = TemporaryNameBeside(path);
+  const HANDLE file = calls.createFile(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    // A folder under Program Files refuses a standard user for good. A folder in the
-    // temporary file's place is answered with the same error, but is no lack of rights.
-    const bool refused = GetLastError() == ERROR_ACCESS_DENIED && !FolderExists(temporary);
-    return refused ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
+    // A folder under Program Files refuses a standard user for good.
+    return GetLastError() == ERROR_ACCESS_DENIED ? SaveOutcome::Refused
+                                                 : SaveOutcome::CannotCreate;
   }
   DWORD put = 0;
   const bool written =
@@ -208,8 +268,8 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
        put == bytes.size());
   const bool flushed = written && calls.flushFileBuffers(file);
   const bool closed = calls.closeHandle(file);
-  // Removing the temporary file after a failure only tidies up: the file at `path` is
-  // untouched either way, and a leftover is overwritten by the next save.
+  // Removing the temporary file after a failure tidies up: the file at `path` is untouched
+  // either way, and no later save opens a leftover.
   if (!flushed || !closed) {
     calls.deleteFile(temporary.c_str());
     return SaveOutcome::ShortWrite;
@@ -222,19 +282,54 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   return SaveOutcome::Saved;
 }
 
+namespace {
+
+// This user's local application data folder ("C:\Users\<name>\AppData\Local"), through the
+// wide call: a user name the code page cannot write stays whole. shell32 is loaded for this
+// one call and let go again: linked in, it (and what it loads) would be mapped into the
+// scheduler at every log-on for the rest of the day.
+std::optional<std::wstring> LocalAppDataFolder() {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  const HMODULE shell32 = LoadLibraryW((std::wstring(system, length) + L"\\shell32.dll").c_str());
+  if (!shell32) return std::nullopt;
+  using FolderPathCall = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  // Through void(*)(), the type that stands for any function: FARPROC's own type is another.
+  const auto folderPath = reinterpret_cast<FolderPathCall>(
+      reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetFolderPathW")));
+  wchar_t folder[MAX_PATH];
+  const bool found = folderPath && SUCCEEDED(folderPath(nullptr, CSIDL_LOCAL_APPDATA, nullptr,
+                                                        SHGFP_TYPE_CURRENT, folder));
+  FreeLibrary(shell32);
+  if (!found) return std::nullopt;
+  return std::wstring(folder);
+}
+
+}  // namespace
+
 std::string UserCopyOfFolder(const std::string& folder) {
   // Only a folder on a drive has a place in the virtual store: "C:\Program Files\Harbovale\"
-  // has "<local application data>\VirtualStore\Program Files\Harbovale\".
+  // has "<local application data>\VirtualStore\Program Files\Harbovale\", named after the
+  // folder's long path, as the system names it: reached through a short name
+  // ("C:\PROGRA~1\HARBOV~1\"), the folder has the same copy.
   const auto separator = [](char c) { return c == '\\' || c == '/'; };
   if (folder.size() < 3 || folder[1] != ':' || !separator(folder[2])) return {};
-  char localAppData[MAX_PATH];
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                              localAppData)))
-    return {};
-  std::string copy = std::string(localAppData) + "\\VirtualStore" + folder.substr(2);
-  std::replace(copy.begin(), copy.end(), '/', '\\');
-  if (copy.back() != '\\') copy += '\\';
-  return copy;
+  const std::optional<std::wstring> localAppData = LocalAppDataFolder();
+  if (!localAppData) return {};
+  std::wstring longFolder = FromAnsiCodePage(folder);
+  std::replace(longFolder.begin(), longFolder.end(), L'/', L'\\');
+  longFolder = WithExistingPartAs(longFolder, GetLongPathNameW);
+  std::wstring copy = *localAppData + L"\\VirtualStore" + longFolder.substr(2);
+  if (copy.back() != L'\\') copy += L'\\';
+  // The ANSI calls reach the copy by its name, or, where the code page cannot write it (a
+  // user name or a folder name in another script), by the short name of the part that
+  // exists, as the program's own folder is reached. A part that is not made yet and that
+  // the code page cannot write keeps a '?' in its name: nothing can be found or made there,
+  // and an error names that path.
+  const AnsiText ansi = InAnsiCodePage(copy);
+  if (ansi.exact) return ansi.text;
+  return InAnsiCodePage(WithExistingPartAs(copy, ShortNameCall())).text;
 }
 
 bool MakeFolders(const std::string& folder) {
