@@ -144,7 +144,8 @@ TEST(UserCopyOfFolderWin32, IsNamedAfterTheFoldersLongPath) {
 // the copy is reached by the short name of its part that exists, as the program's own folder
 // is; one that is not made yet holds '?', where nothing is found or made.
 TEST(UserCopyOfFolderWin32, ANameTheCodePageCannotWriteIsReachedByItsShortName) {
-  const std::wstring name = L"\u65e5\u672c Backup";
+  // Georgian: no ANSI code page but UTF-8 writes it.
+  const std::wstring name = L"\u10d0\u10d1 Backup";
   BOOL lossy = FALSE;
   char ignored[64];
   WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, ignored, sizeof ignored,

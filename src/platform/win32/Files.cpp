@@ -306,6 +306,25 @@ std::optional<std::wstring> LocalAppDataFolder() {
   return std::wstring(folder);
 }
 
+// `path` (a full path on a drive) with each folder or file name that the code page cannot
+// write replaced by its short name, where it has one; the other names stay as they are.
+std::wstring WithShortNamesWhereNeeded(const std::wstring& path) {
+  std::wstring reachable = path.substr(0, 3);  // "C:\"
+  for (std::size_t start = 3; start < path.size();) {
+    const std::size_t end = std::min(path.find(L'\\', start), path.size());
+    std::wstring name = path.substr(start, end - start);
+    if (!InAnsiCodePage(name).exact) {
+      // The call shortens every name on the way: only the last one is taken.
+      if (const auto shortPath = PathAnswer(ShortNameCall(), path.substr(0, end)))
+        name = shortPath->substr(shortPath->find_last_of(L'\\') + 1);
+    }
+    reachable += name;
+    if (end < path.size()) reachable += L'\\';
+    start = end + 1;
+  }
+  return reachable;
+}
+
 }  // namespace
 
 std::string UserCopyOfFolder(const std::string& folder) {
@@ -327,9 +346,7 @@ std::string UserCopyOfFolder(const std::string& folder) {
   // exists, as the program's own folder is reached. A part that is not made yet and that
   // the code page cannot write keeps a '?' in its name: nothing can be found or made there,
   // and an error names that path.
-  const AnsiText ansi = InAnsiCodePage(copy);
-  if (ansi.exact) return ansi.text;
-  return InAnsiCodePage(WithExistingPartAs(copy, ShortNameCall())).text;
+  return InAnsiCodePage(WithShortNamesWhereNeeded(copy)).text;
 }
 
 bool MakeFolders(const std::string& folder) {
