@@ -35,8 +35,8 @@ struct CreatedFile {
 };
 std::vector<CreatedFile>* createdFiles = nullptr;
 HANDLE WINAPI RecordingCreateFile(LPCSTR path, DWORD access, DWORD share,
-                               LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                               HANDLE templateFile) {
+                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                  HANDLE templateFile) {
   if (disposition != OPEN_EXISTING) createdFiles->push_back({path, disposition});
   return platform::RealFileCalls().createFile(path, access, share, security, disposition, flags,
                                               templateFile);

@@ -98,9 +98,8 @@ ShortPathCall ShortNameCall() { return shortPathCall ? shortPathCall : GetShortP
 template <typename Call>
 std::optional<std::wstring> PathAnswer(Call call, const std::wstring& path) {
   try {
-    return WideAnswer("", [&](wchar_t* buffer, DWORD size) {
-      return call(path.c_str(), buffer, size);
-    });
+    return WideAnswer(
+        "", [&](wchar_t* buffer, DWORD size) { return call(path.c_str(), buffer, size); });
   } catch (const Exception&) {
     return std::nullopt;
   }
@@ -258,8 +257,7 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // A folder under Program Files refuses a standard user for good.
-    return GetLastError() == ERROR_ACCESS_DENIED ? SaveOutcome::Refused
-                                                 : SaveOutcome::CannotCreate;
+    return GetLastError() == ERROR_ACCESS_DENIED ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
   }
   DWORD put = 0;
   const bool written =
