@@ -286,7 +286,7 @@ namespace {
 // wide call: a user name the code page cannot write stays whole. shell32 is loaded for this
 // one call and let go again: linked in, it (and what it loads) would be mapped into the
 // scheduler at every log-on for the rest of the day.
-std::optional<std::wstring> LocalAppDataFolder() {
+std::optional<std::wstring> AskForLocalAppDataFolder() {
   wchar_t system[MAX_PATH];
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::nullopt;
@@ -302,6 +302,13 @@ std::optional<std::wstring> LocalAppDataFolder() {
   FreeLibrary(shell32);
   if (!found) return std::nullopt;
   return std::wstring(folder);
+}
+
+// Asked once: the folder stays where it is while the program runs, and the companion's
+// window and --watch name the copy again on every look.
+const std::optional<std::wstring>& LocalAppDataFolder() {
+  static const std::optional<std::wstring> folder = AskForLocalAppDataFolder();
+  return folder;
 }
 
 // `path` (a full path on a drive) with each folder or file name that the code page cannot
@@ -332,7 +339,7 @@ std::string UserCopyOfFolder(const std::string& folder) {
   // ("C:\PROGRA~1\HARBOV~1\"), the folder has the same copy.
   const auto separator = [](char c) { return c == '\\' || c == '/'; };
   if (folder.size() < 3 || folder[1] != ':' || !separator(folder[2])) return {};
-  const std::optional<std::wstring> localAppData = LocalAppDataFolder();
+  const std::optional<std::wstring>& localAppData = LocalAppDataFolder();
   if (!localAppData) return {};
   std::wstring longFolder = FromAnsiCodePage(folder);
   std::replace(longFolder.begin(), longFolder.end(), L'/', L'\\');
