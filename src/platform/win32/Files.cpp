@@ -105,8 +105,8 @@ std::optional<std::wstring> PathAnswer(Call call, const std::wstring& path) {
   }
 }
 
-// `path` with its longest part that exists put through `call`, the rest as it is: the
-// user's copy of a folder is often not made yet, while the folders above it are.
+// `path` with its longest part that exists put through `call`, the rest as it is: the calls
+// answer only for a path that exists, and the end of a path may not be made yet.
 template <typename Call>
 std::wstring WithExistingPartAs(const std::wstring& path, Call call) {
   // From the whole path up to the drive's root, one folder at a time.
@@ -235,8 +235,8 @@ long long InputFile::Read(char* buffer, std::size_t size) {
 
 namespace {
 
-// A name beside `path` for a new temporary file that nobody can guess beforehand:
-// "qelvarn.dat.<16 random hexadecimal digits>.tmp".
+// A name beside `path` for a new temporary file that nobody can guess beforehand: for
+// "qelvarn.dat", "qelvarn.dat.<16 random hexadecimal digits>.tmp".
 std::string TemporaryNameBeside(const std::string& path) {
   std::random_device random;
   char digits[17];
