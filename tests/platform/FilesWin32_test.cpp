@@ -142,7 +142,8 @@ TEST(UserCopyOfFolderWin32, IsNamedAfterTheFoldersLongPath) {
 
 // A name that the system's code page cannot write, in the profile's path or the folder's own:
 // the copy is reached by the short name of its part that exists, as the program's own folder
-// is; one that is not made yet holds '?', where nothing is found or made.
+// is; a folder of it that is not made yet is named with '?' until MakeFolders makes it, and
+// reached from then on.
 TEST(UserCopyOfFolderWin32, ANameTheCodePageCannotWriteIsReachedByItsShortName) {
   // Georgian: no ANSI code page but UTF-8 writes it.
   const std::wstring name = L"\u10d0\u10d1 Backup";
@@ -160,28 +161,36 @@ TEST(UserCopyOfFolderWin32, ANameTheCodePageCannotWriteIsReachedByItsShortName) 
   char programFolder[MAX_PATH];
   ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, buffer, -1, programFolder, MAX_PATH, nullptr, nullptr),
             0);
-
-  // Not made yet: no name reaches it, and none leads somewhere else.
-  const std::string unmade = platform::UserCopyOfFolder(programFolder);
-  EXPECT_NE(unmade.find("\\VirtualStore\\"), std::string::npos) << unmade;
-  EXPECT_NE(unmade.find("?? Backup\\"), std::string::npos) << unmade;
-  EXPECT_FALSE(platform::MakeFolders(unmade));
-
-  // Made (by the system, or by an earlier version of the folder's files): reached.
   wchar_t localAppData[MAX_PATH];
   ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, MAX_PATH), 0u);
-  const std::wstring wideCopy =
+  const std::filesystem::path wideCopy =
       std::wstring(localAppData) + L"\\VirtualStore" + wideFolder.substr(2);
-  ASSERT_TRUE(std::filesystem::create_directories(wideCopy));
+  struct RemoveCopy {
+    std::filesystem::path path;
+    ~RemoveCopy() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removeCopy{wideCopy.parent_path().parent_path()};
+
+  // Not made yet: named with a '?', where nothing is found.
   const std::string copy = platform::UserCopyOfFolder(programFolder);
-  EXPECT_EQ(copy.find('?'), std::string::npos) << copy;
-  EXPECT_TRUE(platform::FolderExists(copy)) << copy;
+  EXPECT_NE(copy.find("\\VirtualStore\\"), std::string::npos) << copy;
+  EXPECT_TRUE(copy.ends_with("\\?? Backup\\")) << copy;
+  EXPECT_FALSE(platform::FolderExists(copy));
+  EXPECT_FALSE(platform::FileExists(copy + "store.dat"));
+
+  // Made: the store goes to the folder of the copy's true name, and is found and read there,
+  // by the copy's name given before and by the one given now.
+  ASSERT_TRUE(platform::MakeFolders(copy + "Backup Jobs\\"));
+  EXPECT_TRUE(std::filesystem::is_directory(wideCopy / "Backup Jobs"));
   EXPECT_EQ(platform::ReplaceWholeFile(copy + "store.dat", "x\r\n"), SaveOutcome::Saved);
-  std::error_code error;
-  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(wideCopy) / "store.dat", error), 3u);
-  std::filesystem::remove_all(std::filesystem::path(localAppData) / "VirtualStore" /
-                                  std::filesystem::path(WideOfAnsi(folder.Path())).relative_path(),
-                              error);
+  EXPECT_EQ(std::filesystem::file_size(wideCopy / "store.dat"), 3u);
+  EXPECT_TRUE(platform::FileExists(copy + "store.dat"));
+  EXPECT_EQ(platform::ReadWholeFile(copy + "store.dat").bytes, "x\r\n");
+  const std::string madeCopy = platform::UserCopyOfFolder(programFolder);
+  EXPECT_EQ(madeCopy.find('?'), std::string::npos) << madeCopy;
+  EXPECT_EQ(platform::ReadWholeFile(madeCopy + "store.dat").bytes, "x\r\n");
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Exception.h"
 #include "platform/TextCompare.h"
+#include "platform/win32/CopyPaths.h"
 #include "platform/win32/FileCalls.h"
 #include "platform/win32/ShortPathCall.h"
 #include "platform/win32/Win32Error.h"
@@ -156,12 +159,12 @@ std::string FullPath(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesA(ReachablePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesA(ReachablePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -173,8 +176,8 @@ FileContents ReadWholeFile(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
-  const HANDLE file = calls.createFile(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = calls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return contents;
   char buffer[65536];
   contents.outcome = ReadOutcome::Read;
@@ -211,8 +214,8 @@ InputFile::InputFile(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
-  const HANDLE file = fileCalls.createFile(path.c_str(), GENERIC_READ, share, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = fileCalls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   handle_ = file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(file);
 }
 
@@ -247,8 +250,9 @@ std::string TemporaryNameBeside(const std::string& path) {
 
 }  // namespace
 
-SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+SaveOutcome ReplaceWholeFile(const std::string& named, std::string_view bytes) {
   const FileCalls& calls = fileCalls;
+  const std::string path = ReachablePath(named);
   // Always a new file under a fresh name: a leftover of an interrupted save (even one the user
   // may not replace: hidden, system or read-only) is never opened, so a refusal is the
   // folder's own.
@@ -330,7 +334,25 @@ std::wstring WithShortNamesWhereNeeded(const std::wstring& path) {
   return reachable;
 }
 
+// The copies given out with a '?' for a folder not made yet: that name, and the copy's
+// path in UTF-16.
+std::vector<std::pair<std::string, std::wstring>> copiesNotMadeYet;
+
+// The copy of copiesNotMadeYet that `path` lies in; nothing when it lies in none.
+const std::pair<std::string, std::wstring>* CopyNotMadeYetHolding(const std::string& path) {
+  for (const auto& copy : copiesNotMadeYet)
+    if (path.starts_with(copy.first)) return &copy;
+  return nullptr;
+}
+
 }  // namespace
+
+std::string ReachablePath(const std::string& path) {
+  const auto* copy = CopyNotMadeYetHolding(path);
+  if (!copy) return path;
+  const AnsiText now = InAnsiCodePage(WithShortNamesWhereNeeded(copy->second));
+  return now.exact ? now.text + path.substr(copy->first.size()) : path;
+}
 
 std::string UserCopyOfFolder(const std::string& folder) {
   // Only a folder on a drive has a place in the virtual store: "C:\Program Files\Harbovale\"
@@ -349,12 +371,26 @@ std::string UserCopyOfFolder(const std::string& folder) {
   // The ANSI calls reach the copy by its name, or, where the code page cannot write it (a
   // user name or a folder name in another script), by the short name of the part that
   // exists, as the program's own folder is reached. A part that is not made yet and that
-  // the code page cannot write keeps a '?' in its name: nothing can be found or made there,
-  // and an error names that path.
-  return InAnsiCodePage(WithShortNamesWhereNeeded(copy)).text;
+  // the code page cannot write keeps a '?' in its name (no file's name holds one), and is
+  // reached through ReachablePath once MakeFolders has made it.
+  const AnsiText reachable = InAnsiCodePage(WithShortNamesWhereNeeded(copy));
+  if (!reachable.exact && !CopyNotMadeYetHolding(reachable.text))
+    copiesNotMadeYet.emplace_back(reachable.text, copy);
+  return reachable.text;
 }
 
-bool MakeFolders(const std::string& folder) {
+bool MakeFolders(const std::string& named) {
+  // A copy's folders that the code page cannot name are made by their UTF-16 names first.
+  if (const auto* copy = CopyNotMadeYetHolding(named)) {
+    const std::wstring& wide = copy->second;
+    for (std::size_t end = wide.find(L'\\', 3); end != std::wstring::npos;
+         end = wide.find(L'\\', end + 1)) {
+      const std::wstring part = wide.substr(0, end);
+      if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    }
+  }
+  const std::string folder = ReachablePath(named);
   // From the top down, after the drive: each folder on the way that is missing is made.
   for (std::size_t end = folder.find_first_of("\\/", 3);;
        end = folder.find_first_of("\\/", end + 1)) {
