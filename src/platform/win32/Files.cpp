@@ -386,7 +386,11 @@ bool MakeFolders(const std::string& named) {
     for (std::size_t end = wide.find(L'\\', 3); end != std::wstring::npos;
          end = wide.find(L'\\', end + 1)) {
       const std::wstring part = wide.substr(0, end);
-      if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      const DWORD attributes = GetFileAttributesW(part.c_str());
+      const bool exists =
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      if (!exists && !CreateDirectoryW(part.c_str(), nullptr) &&
+          GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
     }
   }
