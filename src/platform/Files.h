@@ -113,7 +113,8 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes);
 // This user's own copy of the folder `folder` (a full path with its trailing separator),
 // where the system keeps the files that the folder refuses this user, and from where it shows
 // them over the folder. Windows: the virtual store, "%LOCALAPPDATA%\VirtualStore\" followed
-// by the folder's path without its drive. POSIX: "$XDG_STATE_HOME/harbovale-scheduler"
+// by the folder's long path without its drive (however `folder` names it), with short names
+// where the code page cannot write a name. POSIX: "$XDG_STATE_HOME/harbovale-scheduler"
 // ($HOME/.local/state when unset) followed by the folder's path. With its trailing
 // separator; empty when the system names none (a folder on no drive, no home).
 std::string UserCopyOfFolder(const std::string& folder);

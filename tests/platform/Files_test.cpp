@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -70,7 +72,8 @@ TEST(ReplaceWholeFile, AFailedStepLeavesThePreviousFileAndNoTemporary) {
       EXPECT_EQ(fault.Calls(), 1);
     }
     EXPECT_EQ(folder.Read("store.dat"), "previous\r\n");
-    EXPECT_FALSE(platform::FileExists(path + ".tmp"));
+    const auto entries = std::filesystem::directory_iterator(folder.Root());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);  // the store alone
   }
 }
 

@@ -4,10 +4,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Exception.h"
 #include "platform/TextCompare.h"
+#include "platform/win32/CopyPaths.h"
 #include "platform/win32/FileCalls.h"
 #include "platform/win32/ShortPathCall.h"
 #include "platform/win32/Win32Error.h"
@@ -54,8 +60,9 @@ std::wstring WideAnswer(const char* name, Call call) {
 }
 
 // `wide` in the system's ANSI code page, as the ANSI calls take it. `exact` tells whether the
-// code page writes every character: converted back it must give the same text (not '?' or a
-// look-alike in its place).
+// code page writes every character: converted back it must give the same text. A character
+// it cannot write becomes '?', never a look-alike (best fit would make "Ŕ" an "R", the name of
+// another file), and '?' is in no file's name.
 struct AnsiText {
   std::string text;
   bool exact = true;
@@ -63,17 +70,57 @@ struct AnsiText {
 AnsiText InAnsiCodePage(const std::wstring& wide) {
   AnsiText ansi;
   if (wide.empty()) return ansi;
+  // UTF-8 as the code page writes everything, and takes no flags.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const int wideLength = static_cast<int>(wide.size());
   const int size =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   ansi.text.resize(static_cast<std::size_t>(std::max(size, 0)));
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, ansi.text.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, flags, wide.data(), wideLength, ansi.text.data(), size, nullptr,
+                      nullptr);
   std::wstring back(wide.size(), L'\0');
   const int backLength =
       size > 0 ? MultiByteToWideChar(CP_ACP, 0, ansi.text.data(), size, back.data(), wideLength)
                : 0;
   ansi.exact = backLength == wideLength && back == wide;
   return ansi;
+}
+
+std::wstring FromAnsiCodePage(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                         wide.data(), static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
+  return wide;
+}
+
+ShortPathCall ShortNameCall() { return shortPathCall ? shortPathCall : GetShortPathNameW; }
+
+// What the path call `call` (GetLongPathNameW or GetShortPathNameW) answers for `path`;
+// nothing when it fails, as for a path that does not exist.
+template <typename Call>
+std::optional<std::wstring> PathAnswer(Call call, const std::wstring& path) {
+  try {
+    return WideAnswer(
+        "", [&](wchar_t* buffer, DWORD size) { return call(path.c_str(), buffer, size); });
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+// `path` with its longest part that exists put through `call`, the rest as it is: the calls
+// answer only for a path that exists, and the end of a path may not be made yet.
+template <typename Call>
+std::wstring WithExistingPartAs(const std::wstring& path, Call call) {
+  // From the whole path up to the drive's root, one folder at a time.
+  for (std::size_t end = path.size(); end > 3;) {
+    if (const auto answer = PathAnswer(call, path.substr(0, end)))
+      return *answer + path.substr(end);
+    const std::size_t separator = path.find_last_of(L"\\/", end - 2);
+    if (separator == std::wstring::npos) break;
+    end = separator + 1;
+  }
+  return path;
 }
 
 }  // namespace
@@ -89,7 +136,7 @@ std::string ExecutablePath() {
   // A folder whose name the code page cannot write: the ANSI path would hold '?' in its
   // place and lead nowhere. Its short name is plain ASCII where the volume keeps short names;
   // where it keeps none, the call gives the long path back.
-  const ShortPathCall shortName = shortPathCall ? shortPathCall : GetShortPathNameW;
+  const ShortPathCall shortName = ShortNameCall();
   std::wstring shortPath;
   try {
     shortPath = WideAnswer("GetShortPathNameW", [&](wchar_t* buffer, DWORD size) {
@@ -112,12 +159,12 @@ std::string FullPath(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesA(ReachablePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesA(ReachablePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -129,8 +176,8 @@ FileContents ReadWholeFile(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
-  const HANDLE file = calls.createFile(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = calls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return contents;
   char buffer[65536];
   contents.outcome = ReadOutcome::Read;
@@ -167,8 +214,8 @@ InputFile::InputFile(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
-  const HANDLE file = fileCalls.createFile(path.c_str(), GENERIC_READ, share, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = fileCalls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   handle_ = file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(file);
 }
 
@@ -189,17 +236,32 @@ long long InputFile::Read(char* buffer, std::size_t size) {
   return got;
 }
 
-SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A name beside `path` for a new temporary file that nobody can guess beforehand: for
+// "qelvarn.dat", "qelvarn.dat.<16 random hexadecimal digits>.tmp".
+std::string TemporaryNameBeside(const std::string& path) {
+  std::random_device random;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(random()),
+                static_cast<unsigned>(random()));
+  return path + "." + digits + ".tmp";
+}
+
+}  // namespace
+
+SaveOutcome ReplaceWholeFile(const std::string& named, std::string_view bytes) {
   const FileCalls& calls = fileCalls;
-  // A fixed name beside the file: a leftover from an interrupted save is simply overwritten.
-  const std::string temporary = path + ".tmp";
-  const HANDLE file = calls.createFile(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const std::string path = ReachablePath(named);
+  // Always a new file under a fresh name: a leftover of an interrupted save (even one the user
+  // may not replace: hidden, system or read-only) is never opened, so a refusal is the
+  // folder's own.
+  const std::string temporary = TemporaryNameBeside(path);
+  const HANDLE file = calls.createFile(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    // A folder under Program Files refuses a standard user for good. A folder in the
-    // temporary file's place is answered with the same error, but is no lack of rights.
-    const bool refused = GetLastError() == ERROR_ACCESS_DENIED && !FolderExists(temporary);
-    return refused ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
+    // A folder under Program Files refuses a standard user for good.
+    return GetLastError() == ERROR_ACCESS_DENIED ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
   }
   DWORD put = 0;
   const bool written =
@@ -208,8 +270,8 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
        put == bytes.size());
   const bool flushed = written && calls.flushFileBuffers(file);
   const bool closed = calls.closeHandle(file);
-  // Removing the temporary file after a failure only tidies up: the file at `path` is
-  // untouched either way, and a leftover is overwritten by the next save.
+  // Removing the temporary file after a failure tidies up: the file at `path` is untouched
+  // either way, and no later save opens a leftover.
   if (!flushed || !closed) {
     calls.deleteFile(temporary.c_str());
     return SaveOutcome::ShortWrite;
@@ -222,22 +284,117 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   return SaveOutcome::Saved;
 }
 
-std::string UserCopyOfFolder(const std::string& folder) {
-  // Only a folder on a drive has a place in the virtual store: "C:\Program Files\Harbovale\"
-  // has "<local application data>\VirtualStore\Program Files\Harbovale\".
-  const auto separator = [](char c) { return c == '\\' || c == '/'; };
-  if (folder.size() < 3 || folder[1] != ':' || !separator(folder[2])) return {};
-  char localAppData[MAX_PATH];
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
-                              localAppData)))
-    return {};
-  std::string copy = std::string(localAppData) + "\\VirtualStore" + folder.substr(2);
-  std::replace(copy.begin(), copy.end(), '/', '\\');
-  if (copy.back() != '\\') copy += '\\';
-  return copy;
+namespace {
+
+// This user's local application data folder ("C:\Users\<name>\AppData\Local"), through the
+// wide call: a user name the code page cannot write stays whole. shell32 is loaded for this
+// one call and let go again: linked in, it (and what it loads) would be mapped into the
+// scheduler at every log-on for the rest of the day.
+std::optional<std::wstring> AskForLocalAppDataFolder() {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  const HMODULE shell32 = LoadLibraryW((std::wstring(system, length) + L"\\shell32.dll").c_str());
+  if (!shell32) return std::nullopt;
+  using FolderPathCall = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+  // Through void(*)(), the type that stands for any function: FARPROC's own type is another.
+  const auto folderPath = reinterpret_cast<FolderPathCall>(
+      reinterpret_cast<void (*)()>(GetProcAddress(shell32, "SHGetFolderPathW")));
+  wchar_t folder[MAX_PATH];
+  const bool found = folderPath && SUCCEEDED(folderPath(nullptr, CSIDL_LOCAL_APPDATA, nullptr,
+                                                        SHGFP_TYPE_CURRENT, folder));
+  FreeLibrary(shell32);
+  if (!found) return std::nullopt;
+  return std::wstring(folder);
 }
 
-bool MakeFolders(const std::string& folder) {
+// Asked once: the folder stays where it is while the program runs, and the companion's
+// window and --watch name the copy again on every look.
+const std::optional<std::wstring>& LocalAppDataFolder() {
+  static const std::optional<std::wstring> folder = AskForLocalAppDataFolder();
+  return folder;
+}
+
+// `path` (a full path on a drive) with each folder or file name that the code page cannot
+// write replaced by its short name, where it has one; the other names stay as they are.
+std::wstring WithShortNamesWhereNeeded(const std::wstring& path) {
+  std::wstring reachable = path.substr(0, 3);  // "C:\"
+  for (std::size_t start = 3; start < path.size();) {
+    const std::size_t end = std::min(path.find(L'\\', start), path.size());
+    std::wstring name = path.substr(start, end - start);
+    if (!InAnsiCodePage(name).exact) {
+      // The call shortens every name on the way: only the last one is taken.
+      if (const auto shortPath = PathAnswer(ShortNameCall(), path.substr(0, end)))
+        name = shortPath->substr(shortPath->find_last_of(L'\\') + 1);
+    }
+    reachable += name;
+    if (end < path.size()) reachable += L'\\';
+    start = end + 1;
+  }
+  return reachable;
+}
+
+// The copies given out with a '?' for a folder not made yet: that name, and the copy's
+// path in UTF-16.
+std::vector<std::pair<std::string, std::wstring>> copiesNotMadeYet;
+
+// The copy of copiesNotMadeYet that `path` lies in; nothing when it lies in none.
+const std::pair<std::string, std::wstring>* CopyNotMadeYetHolding(const std::string& path) {
+  for (const auto& copy : copiesNotMadeYet)
+    if (path.starts_with(copy.first)) return &copy;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ReachablePath(const std::string& path) {
+  const auto* copy = CopyNotMadeYetHolding(path);
+  if (!copy) return path;
+  const AnsiText now = InAnsiCodePage(WithShortNamesWhereNeeded(copy->second));
+  return now.exact ? now.text + path.substr(copy->first.size()) : path;
+}
+
+std::string UserCopyOfFolder(const std::string& folder) {
+  // Only a folder on a drive has a place in the virtual store: "C:\Program Files\Harbovale\"
+  // has "<local application data>\VirtualStore\Program Files\Harbovale\", named after the
+  // folder's long path, as the system names it: reached through a short name
+  // ("C:\PROGRA~1\HARBOV~1\"), the folder has the same copy.
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (folder.size() < 3 || folder[1] != ':' || !separator(folder[2])) return {};
+  const std::optional<std::wstring>& localAppData = LocalAppDataFolder();
+  if (!localAppData) return {};
+  std::wstring longFolder = FromAnsiCodePage(folder);
+  std::replace(longFolder.begin(), longFolder.end(), L'/', L'\\');
+  longFolder = WithExistingPartAs(longFolder, GetLongPathNameW);
+  std::wstring copy = *localAppData + L"\\VirtualStore" + longFolder.substr(2);
+  if (copy.back() != L'\\') copy += L'\\';
+  // The ANSI calls reach the copy by its name, or, where the code page cannot write it (a
+  // user name or a folder name in another script), by the short name of the part that
+  // exists, as the program's own folder is reached. A part that is not made yet and that
+  // the code page cannot write keeps a '?' in its name (no file's name holds one), and is
+  // reached through ReachablePath once MakeFolders has made it.
+  const AnsiText reachable = InAnsiCodePage(WithShortNamesWhereNeeded(copy));
+  if (!reachable.exact && !CopyNotMadeYetHolding(reachable.text))
+    copiesNotMadeYet.emplace_back(reachable.text, copy);
+  return reachable.text;
+}
+
+bool MakeFolders(const std::string& named) {
+  // A copy's folders that the code page cannot name are made by their UTF-16 names first.
+  if (const auto* copy = CopyNotMadeYetHolding(named)) {
+    const std::wstring& wide = copy->second;
+    for (std::size_t end = wide.find(L'\\', 3); end != std::wstring::npos;
+         end = wide.find(L'\\', end + 1)) {
+      const std::wstring part = wide.substr(0, end);
+      const DWORD attributes = GetFileAttributesW(part.c_str());
+      const bool exists =
+          attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+      if (!exists && !CreateDirectoryW(part.c_str(), nullptr) &&
+          GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    }
+  }
+  const std::string folder = ReachablePath(named);
   // From the top down, after the drive: each folder on the way that is missing is made.
   for (std::size_t end = folder.find_first_of("\\/", 3);;
        end = folder.find_first_of("\\/", end + 1)) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "foundation/Exception.h"
+#include "platform/win32/CopyPaths.h"
 #include "platform/win32/FileCalls.h"
 #include "platform/win32/Win32Error.h"
 
@@ -38,7 +39,7 @@ struct FolderSearch::State {
 
 FolderSearch::FolderSearch(const std::string& pattern) : state_(std::make_unique<State>()) {
   state_->pattern = pattern;
-  state_->handle = folderSearchCalls.findFirstFile(pattern.c_str(), &state_->data);
+  state_->handle = folderSearchCalls.findFirstFile(ReachablePath(pattern).c_str(), &state_->data);
   state_->pending = state_->handle != INVALID_HANDLE_VALUE;
 }
 

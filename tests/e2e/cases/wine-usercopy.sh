@@ -107,3 +107,78 @@ case_a_folder_the_user_cannot_write_keeps_its_store_in_the_virtual_store() {
     "both.hvj copied.hvj marker.hvj plain.hvj"
   end_as_user
 }
+
+# The virtual store of the prefix's own user (a Unix path), and the part of it that holds the
+# copy of a case's folders (Wine names a Unix path Z:\ followed by the path).
+own_virtual_store() {
+  echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/VirtualStore"
+}
+
+# seed_store <copy>: the copy holds a store already, so that this user's saves go there.
+seed_store() {
+  mkdir -p "$1"
+  printf 'seed.cmd=%s\r\n' "$(store_time_text "$(day_before "$WEDNESDAY")" 14:30:00)" >"$1/qelvarn.dat"
+}
+
+# A folder with a long name, reached through its short one (as an 8.3 path in a shortcut or
+# a script starts it): its copy is the one the system keeps for the long name, and so is the
+# companion's given --dir as a short path.
+case_a_folder_reached_by_its_short_name_has_the_copy_of_its_long_name() {
+  local app="$CASE/Harbovale Scheduler Folder" counts="$CASE/counts" copy short json
+  copy="$(own_virtual_store)$app"
+  rm -rf "$(own_virtual_store)$CASE"
+  new_copy "$app"
+  add_lister "$app"
+  add_copy_jobs "$app" "$copy" "$counts"
+  seed_store "$copy"
+  short=$(wine_env "$WINE" winepath -s "$(windows_path "$app")" 2>/dev/null | tr -d '\r')
+  require "the folder has a short name" eval '[[ "$short" == *\\HARB*~* ]]' || return 1
+
+  start_scheduler "$app" "@$WEDNESDAY 14:29:50" "$short\\$SCHEDULER_EXE"
+  check_copy_starts "$app" "$copy" "$counts"
+  check "the program knows itself by the short name" equals "$(read_run_value)" \
+    "REG_SZ:$short\\$SCHEDULER_EXE"
+  check "the seeded line is kept" store_has_line "$copy" \
+    "seed.cmd=$(store_time_text "$(day_before "$WEDNESDAY")" 14:30:00)"
+  check "no error box" no_error_reported
+
+  json=$(lister "$app" "@$WEDNESDAY 14:31:20" --output=json --dir "$short")
+  check "the companion given the short path reads the long name's copy" equals \
+    "$(jq -r .store <<<"$json")" \
+    "C:\\users\\$(id -un)\\AppData\\Local\\VirtualStore${app//\//\\}\\qelvarn.dat"
+  stop_scheduler "$app"
+  rm -rf "$(own_virtual_store)$CASE"
+}
+
+# A user whose name the system's code page cannot write ("Ωmega" under code page 1252): the
+# profile folder, and with it the virtual store, is reached by its short name. Wine's user
+# is played by pointing its local application data at such a profile folder for the case.
+case_a_user_name_the_code_page_cannot_write_keeps_the_copy_in_its_profile() {
+  local profile='C:\users\Ωmega' app="$CASE/Harbovale" counts="$CASE/counts" copy json key
+  key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+  CASE_LC_ALL=C.UTF-8
+  require "the code page is 1252" equals "$(ansi_code_page)" 1252 || return 1
+  copy="$WINEPREFIX/drive_c/users/Ωmega/AppData/Local/VirtualStore$app"
+  mkdir -p "$WINEPREFIX/drive_c/users/Ωmega/AppData/Local"
+  local_appdata() {
+    wine_env "$WINE" reg add "$key" /v "Local AppData" /t REG_EXPAND_SZ /d "$1" /f \
+      >"$CASE/reg.out" 2>&1
+  }
+  require "the profile is Ωmega's" local_appdata "$profile\\AppData\\Local" || return 1
+  new_copy "$app"
+  add_lister "$app"
+  add_copy_jobs "$app" "$copy" "$counts"
+  seed_store "$copy"
+
+  start_scheduler "$app" "@$WEDNESDAY 14:29:50"
+  check_copy_starts "$app" "$copy" "$counts"
+  check "no error box" no_error_reported
+  json=$(lister "$app" "@$WEDNESDAY 14:31:20" --output=json)
+  check "the companion names a store without '?'" eval \
+    '[[ "$(jq -r .store <<<"$json")" != *"?"* ]]'
+  check "the companion's store is the copy's" reaches "$(jq -r .store <<<"$json")" \
+    "$copy/qelvarn.dat"
+  stop_scheduler "$app"
+  local_appdata '%USERPROFILE%\AppData\Local'
+  rm -rf "$WINEPREFIX/drive_c/users/Ωmega"
+}

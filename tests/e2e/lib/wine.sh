@@ -72,10 +72,11 @@ hv() {
 # Windows form of a Unix path, as Wine's Z: drive shows it.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# start_scheduler <folder> [faketime moment]: starts that folder's copy in the background.
+# start_scheduler <folder> [faketime moment] [path]: starts that folder's copy in the
+# background, by its Unix path or by the Windows <path> given.
 start_scheduler() {
   local folder=$1 moment=${2:-}
-  local -a command=("$WINE" "$folder/$SCHEDULER_EXE")
+  local -a command=("$WINE" "${3:-$folder/$SCHEDULER_EXE}")
   [ -n "$moment" ] && command=(env LD_PRELOAD="$LIBFAKETIME" FAKETIME="$moment" "${command[@]}")
   (cd "$folder" && exec env LC_ALL="${CASE_LC_ALL:-$E2E_LC_ALL}" "${command[@]}" \
     >"$folder/scheduler.out" 2>"$folder/scheduler.err") &
@@ -178,7 +179,7 @@ counting_command() {
 # own locale data: en-US "M/d/yyyy h:mm:ss AMPM", de-DE "d.M.yyyy hh:mm:ss" (24 hours).
 store_time_format() {
   case "${CASE_LC_ALL:-$E2E_LC_ALL}" in
-    en_US.*) echo '%-m/%-d/%Y %-I:%M:%S %p' ;;
+    en_US.* | C.*) echo '%-m/%-d/%Y %-I:%M:%S %p' ;;  # Wine takes C.UTF-8 as en-US
     de_DE.*) echo '%-d.%-m.%Y %H:%M:%S' ;;
     *) log "    (no store text known for ${CASE_LC_ALL:-$E2E_LC_ALL})"; return 1 ;;
   esac
