@@ -82,7 +82,7 @@ void LoadStore(SchedState& state, Survey& survey) {
   survey.storeFound = platform::FileExists(survey.storePath);
   if (!survey.storeFound) return;
   try {
-    state.LastRunStore.LoadLines(survey.storePath, platform::ReadSharing::Everyone);
+    LoadLastRunStore(state.LastRunStore, survey.storePath, platform::ReadSharing::Everyone);
   } catch (...) {
     survey.storeError = BoxText();
   }

@@ -11,6 +11,9 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/TestSupport.h"
 #endif
 
 #include "SchedulerFixture.h"
@@ -56,6 +59,10 @@ class UserCopy : public SchedulerFixture {
   }
 
   const std::string sep{platform::kPathSeparator};
+#ifndef _WIN32
+  // The copy lies in the user's state folder, as the system names it.
+  const testsupport::ScopedEnvironment stateFolder{"XDG_STATE_HOME", folder.PathOf("profile")};
+#endif
 };
 
 TEST_F(UserCopy, AStoreTheFolderRefusesIsSavedInTheUsersCopyAndReadFromThereAfter) {

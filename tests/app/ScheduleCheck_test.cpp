@@ -5,6 +5,7 @@
 #include "SchedulerFixture.h"
 #include "app/TForm1.h"
 #include "fakes/ErrorMessage.h"
+#include "fakes/FileFaults.h"
 #include "foundation/Exception.h"
 #include "platform/Files.h"
 
@@ -207,9 +208,11 @@ TEST_F(ScheduleCheck, ReadsTheDateAndTheTimeOfDayFromOneReadingOfTheClock) {
 }
 
 TEST_F(ScheduleCheck, AFailedSaveStartsNothingAndKeepsTheRunInMemory) {
-  folder.Write(std::string(StoreFileName) + ".tmp/blocker", "");  // the save cannot create its file
   state.JobList.Append(JobText("1111111", "14:30:00", "backup.cmd"));
-  EXPECT_EQ(ErrorAt<EFCreateError>(14, 30, 1), "Cannot create file " + state.StorePath());
+  {
+    const FileFaults fault(FileFaults::Call::Rename, 1);  // the new file cannot be put in place
+    EXPECT_EQ(ErrorAt<EFCreateError>(14, 30, 1), "Cannot create file " + state.StorePath());
+  }
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_FALSE(platform::FolderExists(state.ExeDirCopy));  // no lack of rights: not redirected
   EXPECT_EQ(state.LastRunStore.ValueOf("backup.cmd"), "12/9/2026 2:30:00 PM");

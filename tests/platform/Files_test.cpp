@@ -316,6 +316,9 @@ TEST(UserCopyOfFolder, IsNamedAfterTheFolderInTheUsersOwnPlace) {
 TEST(MakeFolders, MakesEveryMissingFolderOnTheWayForThisUserAlone) {
   TempFolder folder;
   const char sep = platform::kPathSeparator;
+#ifndef _WIN32
+  const testsupport::ScopedEnvironment state("XDG_STATE_HOME", folder.Path());
+#endif
   const std::string deep = folder.Path() + "a" + sep + "b" + sep + "c" + sep;
   ASSERT_TRUE(platform::MakeFolders(deep));
   EXPECT_TRUE(platform::FolderExists(deep));
