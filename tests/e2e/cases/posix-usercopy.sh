@@ -58,9 +58,9 @@ start_as_user() {
 
 # Something planted beside the store under the name its temporary file once had, as a user
 # who runs the scheduler meets it: a link to a file of the user's, in a program folder that
-# anyone may write (sticky, as /tmp), and a leftover of root's (after a run with sudo) in the
-# user's own program folder. Each time the job starts and its store is a file of the user's
-# beside the program: the file behind the link keeps its text, the user's copy is not used.
+# anyone may write, and a leftover of root's (after a run with sudo) in the user's own
+# program folder. Each time the job starts and its store is a file of the user's beside the
+# program: the file behind the link keeps its text, the user's copy is not used.
 case_what_others_left_beside_the_store_is_left_alone() {
   require "an ordinary user" posix_user_ready || return 1
   local root kind app user
@@ -72,7 +72,7 @@ case_what_others_left_beside_the_store_is_left_alone() {
     add_counting_job "$app" backup 1111111 14:30:00
     mkdir -p "$user/runtime"
     if [ "$kind" == link ]; then
-      chmod 1777 "$app"
+      chmod 777 "$app"
       echo "the user's own" >"$user/precious.txt"
       ln -s "$user/precious.txt" "$app/qelvarn.dat.tmp"
     else
@@ -81,10 +81,7 @@ case_what_others_left_beside_the_store_is_left_alone() {
     fi
     chown -R "$POSIX_USER:" "$user"
     start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
-    if ! require "$kind: the job starts" wait_for 30 started_once "$app" backup; then
-      rm -rf "$root"
-      return 1
-    fi
+    check "$kind: the job starts" wait_for 30 started_once "$app" backup
     check "$kind: the store beside the program holds the start" store_has_line "$app" \
       "$(counting_command "$app" backup)=$(store_time_text "$WEDNESDAY" 14:30:00)"
     check "$kind: the store is a file of the user's" equals \
@@ -96,5 +93,5 @@ case_what_others_left_beside_the_store_is_left_alone() {
   check "the file behind the link keeps its text" equals "$(cat "$root/link-user/precious.txt")" \
     "the user's own"
   check "root's leftover is left as it was" equals "$(cat "$root/leftover/qelvarn.dat.tmp")" "root's"
-  rm -rf "$root"
+  if ((CASE_FAILED == 0)); then rm -rf "$root"; else log "    files kept in $root"; fi
 }
