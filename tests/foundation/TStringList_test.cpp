@@ -360,8 +360,11 @@ TEST(TStringList, FileErrorsNameThePathAndLeaveListAndFileAlone) {
 
   // A failed save leaves the previous file whole and no temporary file behind.
   const std::string path = folder.Write("store.dat", "previous\r\n");
-  folder.Write("store.dat.tmp/blocker", "");  // the temporary name is taken by a folder
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveLines(path); }), "Cannot create file " + path);
+  {
+    const FileFaults fault(FileFaults::Call::Rename, 1);  // the new file cannot be put in place
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveLines(path); }),
+              "Cannot create file " + path);
+  }
   EXPECT_EQ(folder.Read("store.dat"), "previous\r\n");
 }
 
