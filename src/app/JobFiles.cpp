@@ -57,10 +57,9 @@ std::string ScheduleLineReader::Read(const std::string& name) {
   // refused as an unreadable one is, and so is what is not a regular file (a named pipe
   // would hold the reader for good).
   if (!folder_) folder_ = platform::LookAtFolderOf(path);
-  return ReadUnlessUnsafe(path, "job file", *folder_, platform::ReadSharing::ReadersOnly,
-                          [](platform::InputFile& file) {
-                            return TStrings::LoadLine(file, ScheduleLineIndex);
-                          });
+  return ReadUnlessUnsafe(
+      path, "job file", *folder_, platform::ReadSharing::ReadersOnly,
+      [](platform::InputFile& file) { return TStrings::LoadLine(file, ScheduleLineIndex); });
 }
 
 bool IsScheduled(const Tokens& schedule) { return IsScheduled(schedule.Value("do_schedule")); }

@@ -105,10 +105,10 @@ TEST(UnsafeToRunReason, AJobFileOfTheUsersOwnIsSafe) {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <cctype>
 #include <set>
 #include <vector>
 
@@ -476,12 +476,14 @@ TEST(MakeFolders, AFolderOfAnotherUserStopsTheCopy) {
   ASSERT_EQ(chmod(state.c_str(), 0700), 0);
   ASSERT_EQ(chmod((state + "/harbovale-scheduler").c_str(), 0700), 0);
   ASSERT_EQ(chown((state + "/harbovale-scheduler").c_str(), 1, 1), 0);
-  EXPECT_EQ(MessageOf([&] { platform::MakeFolders(platform::UserCopyOfFolder("/opt/harbovale/")); }),
-            "Unsafe folder " + state + "/harbovale-scheduler: it belongs to another user (uid 1)");
+  EXPECT_EQ(
+      MessageOf([&] { platform::MakeFolders(platform::UserCopyOfFolder("/opt/harbovale/")); }),
+      "Unsafe folder " + state + "/harbovale-scheduler: it belongs to another user (uid 1)");
   // The state folder itself as well.
   ASSERT_EQ(chown(state.c_str(), 1, 1), 0);
-  EXPECT_EQ(MessageOf([&] { platform::MakeFolders(platform::UserCopyOfFolder("/opt/harbovale/")); }),
-            "Unsafe folder " + state + ": it belongs to another user (uid 1)");
+  EXPECT_EQ(
+      MessageOf([&] { platform::MakeFolders(platform::UserCopyOfFolder("/opt/harbovale/")); }),
+      "Unsafe folder " + state + ": it belongs to another user (uid 1)");
 }
 
 // Only a copy in the state folder is this user's copy.

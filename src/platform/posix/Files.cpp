@@ -296,10 +296,10 @@ std::string UserCopyOfFolder(const std::string& folder) {
 
 bool MakeFolders(const std::string& folder) {
   // The copy holds what decides which jobs start: from the state folder down, each folder is
-  // this user's alone to write, or the copy is not used. Each one is looked at as it is after
-  // the attempt to make it, whoever made it; its folder being this user's alone (the state
-  // folder's, the home's) nobody else can put another in its place after the look. The
-  // folders above the state folder are the home's, made when missing and taken as they are.
+  // this user's alone to write, or the copy is not used. Each is looked at after it was made
+  // (by whoever made it); the folder above being checked too, nobody else can put another in
+  // its place afterwards. The folders above the state folder are the home's: made when
+  // missing, taken as they are.
   std::string states = StateFolder();
   while (states.size() > 1 && states.back() == '/') states.pop_back();
   if (states.empty() || !folder.starts_with(states + '/')) return false;
