@@ -20,15 +20,27 @@ std::string FolderView::PathOf(const std::string& name) const {
   return real + name;
 }
 
+namespace {
+
+// Every save into the copy looks at the copy's folders first (MakeFolders): a copy that
+// someone else could reach is not used.
+platform::SaveOutcome SaveIntoCopy(const TStrings& lines, const std::string& copy,
+                                   const std::string& path) {
+  return platform::MakeFolders(copy) ? lines.TrySaveLines(path)
+                                     : platform::SaveOutcome::CannotCreate;
+}
+
+}  // namespace
+
 void SaveLinesInto(const TStrings& lines, const FolderView& folder, const std::string& name) {
   // Once the copy holds the file, it is the one this user sees: saves go there.
   std::string path = folder.PathOf(name);
-  platform::SaveOutcome outcome = lines.TrySaveLines(path);
-  if (outcome == platform::SaveOutcome::Refused && !folder.copy.empty() &&
-      path == folder.real + name) {
+  const bool inCopy = path != folder.real + name;
+  platform::SaveOutcome outcome =
+      inCopy ? SaveIntoCopy(lines, folder.copy, path) : lines.TrySaveLines(path);
+  if (outcome == platform::SaveOutcome::Refused && !inCopy && !folder.copy.empty()) {
     path = folder.copy + name;
-    outcome = platform::MakeFolders(folder.copy) ? lines.TrySaveLines(path)
-                                                 : platform::SaveOutcome::CannotCreate;
+    outcome = SaveIntoCopy(lines, folder.copy, path);
   }
   TStrings::RaiseSaveError(outcome, path);
 }

@@ -25,6 +25,8 @@ struct FolderView {
 };
 
 // Saves `lines` as the file `name` of `folder`, as SaveLines does: into the copy when the
-// copy holds that file already; else into the real folder, and into the copy (its folders
-// made as needed) when the real folder refuses it. An error names the path that failed.
+// copy holds that file already; else into the real folder, and into the copy when the real
+// folder refuses it. Before each save into the copy its folders are made as needed and
+// looked at (platform::MakeFolders: on POSIX "Unsafe folder %s: <reason>" when one is not
+// this user's alone). An error names the path that failed.
 void SaveLinesInto(const TStrings& lines, const FolderView& folder, const std::string& name);

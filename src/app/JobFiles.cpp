@@ -17,30 +17,49 @@ bool IsJobFile(std::string_view type, const std::string& name) {
   return type == "file" && ExtensionOf(name) == ".hvj";
 }
 
+namespace {
+
+[[noreturn]] void RefuseUnsafe(std::string_view kind, const std::string& path,
+                               const std::string& reason) {
+  throw Exception("Unsafe " + std::string(kind) + " " + path + ": " + reason);
+}
+
+}  // namespace
+
+void RefuseAnUnsafeLink(const std::string& path, std::string_view kind,
+                        const platform::FolderLook& folder) {
+  // A link in a folder that only its owner and root may write is theirs.
+  if (folder.othersMayAddEntries)
+    if (const auto reason = platform::UnsafeLinkReason(path)) RefuseUnsafe(kind, path, *reason);
+}
+
+void RefuseAnUnsafeFile(const platform::InputFile& file, const std::string& path,
+                        std::string_view kind, const platform::FolderLook& folder) {
+  if (!file.IsOpen()) {
+    // What cannot be opened may still be refused by its looks, as before it was opened.
+    if (const auto reason = platform::UnsafeToRunReason(path)) RefuseUnsafe(kind, path, *reason);
+    throw EFOpenError("Cannot open file " + path);
+  }
+  if (const auto reason = file.UnsafeToRunReason()) RefuseUnsafe(kind, path, *reason);
+  if (folder.unsafeReason) RefuseUnsafe(kind, path, *folder.unsafeReason);
+}
+
+void LoadLastRunStore(TStrings& store, const std::string& path, platform::ReadSharing sharing) {
+  ReadUnlessUnsafe(path, "last-run store", platform::LookAtFolderOf(path), sharing,
+                   [&](platform::InputFile& file) { store.LoadLines(file); });
+}
+
 std::string ScheduleLineReader::Read(const std::string& name) {
   // One text for every path of the folder: its room is made once per reader.
   std::string& path = path_;
   path.assign(jobsDir_).append(name);
   // Its command would run as this user: a file that someone else could have written is
   // refused as an unreadable one is, and so is what is not a regular file (a named pipe
-  // would hold the reader for good). The reasons come in the order of UnsafeToRunReason:
-  // the link, the file, the folder.
-  const auto refuse = [&](const std::string& reason) {
-    throw Exception("Unsafe job file " + path + ": " + reason);
-  };
+  // would hold the reader for good).
   if (!folder_) folder_ = platform::LookAtFolderOf(path);
-  // A link in a folder that only its owner and root may write is theirs.
-  if (folder_->othersMayAddEntries)
-    if (const auto reason = platform::UnsafeLinkReason(path)) refuse(*reason);
-  platform::InputFile file(path);
-  if (!file.IsOpen()) {
-    // What cannot be opened may still be refused by its looks, as before it was opened.
-    if (const auto reason = platform::UnsafeToRunReason(path)) refuse(*reason);
-    throw EFOpenError("Cannot open file " + path);
-  }
-  if (const auto reason = file.UnsafeToRunReason()) refuse(*reason);
-  if (folder_->unsafeReason) refuse(*folder_->unsafeReason);
-  return TStrings::LoadLine(file, ScheduleLineIndex);
+  return ReadUnlessUnsafe(
+      path, "job file", *folder_, platform::ReadSharing::ReadersOnly,
+      [](platform::InputFile& file) { return TStrings::LoadLine(file, ScheduleLineIndex); });
 }
 
 bool IsScheduled(const Tokens& schedule) { return IsScheduled(schedule.Value("do_schedule")); }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/TStringList.h"
 #include "listing/Tokens.h"
 #include "platform/Files.h"
 
@@ -19,6 +20,36 @@ std::string ExtensionOf(const std::string& name);
 // Whether a listing entry is a job file: its type is "file" and its name ends in ".hvj",
 // both compared exactly (letter case matters).
 bool IsJobFile(std::string_view type, const std::string& name);
+
+// The halves of ReadUnlessUnsafe (below), before and after the open.
+void RefuseAnUnsafeLink(const std::string& path, std::string_view kind,
+                        const platform::FolderLook& folder);
+void RefuseAnUnsafeFile(const platform::InputFile& file, const std::string& path,
+                        std::string_view kind, const platform::FolderLook& folder);
+
+// Reads a file whose contents decide what runs as this user (a job file, the last-run
+// store), refused with Exception "Unsafe <kind> <path>: <reason>" when someone else could
+// have put it there or changed it, or it is not a regular file: the reasons of
+// UnsafeToRunReason, in its order. A link of another user's is refused before it is opened
+// (opening a device may do something); the file itself through the descriptor that reads
+// it. "Cannot open file %s" when it cannot be opened. `folder` is LookAtFolderOf(path),
+// looked at once by a reader of many files of one folder. `read` is given the open file;
+// what it gives is returned.
+template <typename Read>
+auto ReadUnlessUnsafe(const std::string& path, std::string_view kind,
+                      const platform::FolderLook& folder, platform::ReadSharing sharing,
+                      Read read) {
+  RefuseAnUnsafeLink(path, kind, folder);
+  platform::InputFile file(path, sharing);
+  RefuseAnUnsafeFile(file, path, kind, folder);
+  return read(file);
+}
+
+// Loads the last-run store at `path` into `store` as LoadLines does, refused as a job file
+// is ("Unsafe last-run store %s: <reason>"): its lines decide which jobs start. The
+// scheduler and its companion read it through this alone.
+void LoadLastRunStore(TStrings& store, const std::string& path,
+                      platform::ReadSharing sharing = platform::ReadSharing::ReadersOnly);
 
 // Reads the schedule lines of job files of one folder one after the other: Read(name) gives
 // the schedule line of the job file `name`, raising what reading it raises ("Cannot open

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/JobDiscovery.h"
+#include "app/JobFiles.h"
 #include "app/ScheduleCheck.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -10,7 +11,7 @@ TForm1::TForm1(SchedContext& context) : context_(context), errors_(context.shell
   context_.autostart.SetValue(kAutostartValueName, context_.exePath);
   SchedState& state = context_.state;
   const std::string store = state.StorePath();  // the user's copy's, where it holds one
-  if (platform::FileExists(store)) state.LastRunStore.LoadLines(store);
+  if (platform::FileExists(store)) LoadLastRunStore(state.LastRunStore, store);
 }
 
 void TForm1::LoadJobsTimer() {

@@ -132,7 +132,22 @@ std::string FileBytes(const std::string& path, platform::ReadSharing sharing) {
 }  // namespace
 
 void TStrings::LoadLines(const std::string& path, platform::ReadSharing sharing) {
-  const std::string bytes = FileBytes(path, sharing);
+  ReplaceByLinesOf(FileBytes(path, sharing));
+}
+
+void TStrings::LoadLines(platform::InputFile& file) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const long long got = file.Read(buffer, sizeof buffer);
+    if (got < 0) throw EReadError("Stream read error");
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ReplaceByLinesOf(bytes);
+}
+
+void TStrings::ReplaceByLinesOf(const std::string& bytes) {
   RemoveAll();
   LinesOf lines(bytes);
   std::string_view line;

@@ -47,6 +47,8 @@ class TStrings {
   // list unchanged when a read fails after the open.
   void LoadLines(const std::string& path,
                  platform::ReadSharing sharing = platform::ReadSharing::ReadersOnly);
+  // The same from a file opened already (IsOpen), read to its end.
+  void LoadLines(platform::InputFile& file);
   // Line `index` of the file as LoadLines then Line would give it, with the same errors
   // ("Cannot open file %s", "Stream read error", "List index out of bounds (%d)"), but read in
   // a buffer of fixed size and no further than the end of that line: neither the other lines
@@ -66,6 +68,9 @@ class TStrings {
  protected:
   [[noreturn]] static void IndexError(int index);
   virtual const std::string& LineRef(int index) const = 0;
+
+ private:
+  void ReplaceByLinesOf(const std::string& bytes);
 };
 
 class TStringList : public TStrings {

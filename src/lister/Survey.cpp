@@ -88,7 +88,7 @@ void LoadStore(SchedState& state, Survey& survey) {
     return;
   }
   try {
-    state.LastRunStore.LoadLines(survey.storePath, platform::ReadSharing::Everyone);
+    LoadLastRunStore(state.LastRunStore, survey.storePath, platform::ReadSharing::Everyone);
   } catch (...) {
     survey.storeError = BoxText();
   }

@@ -105,6 +105,10 @@ enum class SaveOutcome { Saved, CannotCreate, Refused, ShortWrite };
 // Writes `bytes` to a new temporary file in the same folder and puts it in place of `path`
 // in one step (MoveFileExA with replace-existing and write-through; rename on POSIX). On any
 // failure the temporary file is removed and the previous file at `path` is untouched.
+// On POSIX the temporary file is "<path>.tmp." and random letters and digits, created new
+// and never through a link (O_EXCL | O_NOFOLLOW; another name when one is taken), with the
+// mode 0666 gives under the umask: nothing that others put beside the file is opened, and
+// a refusal is the folder's own.
 // On POSIX the steps are: write, flush the file, rename, flush the folder (so that the rename
 // survives a power cut). A failing write or file flush is ShortWrite, a failing rename
 // CannotCreate; a failing folder flush is still Saved, since the new file is in place by then.
@@ -122,6 +126,11 @@ std::string UserCopyOfFolder(const std::string& folder);
 // Makes `folder` and each missing folder above it, for this user alone (0700 on POSIX; on
 // Windows they take the rights of the per-user folder they are made in). False when one
 // cannot be made or is not a folder.
+// POSIX: `folder` is a user's copy (UserCopyOfFolder), false when it does not lie in the
+// state folder. From the state folder down every folder, made now or before, must be this
+// user's, no link (the state folder itself may lead to one) and writable by nobody else;
+// the first that is not raises Exception "Unsafe folder <folder>: <reason>" ("it is a link",
+// "it belongs to another user (uid N)", "other users may write it (mode 0775)", ...).
 bool MakeFolders(const std::string& folder);
 
 // The key under which the file system tells the names in one folder apart: the name itself

@@ -11,6 +11,9 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/TestSupport.h"
 #endif
 
 #include "SchedulerFixture.h"
@@ -54,6 +57,10 @@ class UserCopy : public SchedulerFixture {
   }
 
   const std::string sep{platform::kPathSeparator};
+#ifndef _WIN32
+  // The copy lies in the user's state folder, as the system names it.
+  const testsupport::ScopedEnvironment stateFolder{"XDG_STATE_HOME", folder.PathOf("profile")};
+#endif
 };
 
 TEST_F(UserCopy, AStoreTheFolderRefusesIsSavedInTheUsersCopyAndReadFromThereAfter) {
@@ -170,6 +177,71 @@ TEST_F(UserCopy, AJobFileOfTheCopyPassesTheSameSafetyChecks) {
                     error = MessageOf<Exception>([&] { std::rethrow_exception(entry.error); });
                 });
   EXPECT_EQ(error, "Unsafe job file " + path + ": other users may write it");
+}
+
+// Each lack of rights sends the store to the copy: a folder installed by root (EACCES), one
+// that the system will not let this user change (EPERM), one mounted read-only (EROFS).
+TEST_F(UserCopy, EachRefusalOfTheFolderSendsTheStoreToTheCopy) {
+  for (const int error : {EACCES, EPERM, EROFS}) {
+    SCOPED_TRACE(error);
+    std::filesystem::remove_all(folder.PathOf("profile"));
+    state.LastRunStore.RemoveAll();
+    state.LastRunStore.Append("x.cmd=12/9/2026 2:30:00 PM");
+    const RefusedFolder refused(state.ExeDir, error);
+    SaveLinesInto(state.LastRunStore, state.Program(), StoreFileName);
+    EXPECT_EQ(CopyStoreText(), "x.cmd=12/9/2026 2:30:00 PM\r\n");
+    EXPECT_FALSE(platform::FileExists(state.ExeDir + StoreFileName));
+  }
+}
+
+// A leftover of an earlier save that this user cannot replace (here a folder where the
+// temporary file once was) is no refusal of the folder: the store stays beside the program.
+TEST_F(UserCopy, ALeftoverTemporaryFileKeepsTheStoreInTheFolder) {
+  folder.Write(std::string(StoreFileName) + ".tmp/leftover", "");
+  WriteJob("a.hvj", JobText("backup.cmd"));
+  TForm1 form(context);
+  TickAt(14, 30, 1);
+  EXPECT_EQ(shell.boxes, std::vector<std::string>{});
+  EXPECT_EQ(launcher.started, std::vector<std::string>{"backup.cmd"});
+  EXPECT_EQ(StoreText(), "backup.cmd=12/9/2026 2:30:00 PM\r\n");
+  EXPECT_FALSE(platform::FolderExists(state.ExeDirCopy));
+}
+
+// A copy whose folder others may write is not used: the save fails naming that folder, no
+// store is written anywhere, and the job does not start.
+TEST_F(UserCopy, ACopyThatOthersMayWriteIsNotUsed) {
+  WriteJob("a.hvj", JobText("backup.cmd"));
+  std::filesystem::create_directories(state.ExeDirCopy);
+  const std::string open = state.ExeDirCopy.substr(0, state.ExeDirCopy.size() - 1);
+  ASSERT_EQ(chmod(folder.PathOf("profile").c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  const RefusedFolder refused(state.ExeDir);
+  TForm1 form(context);
+  TickAt(14, 30, 1);
+  EXPECT_EQ(shell.boxes, std::vector<std::string>{"Unsafe folder " + open +
+                                                  ": other users may write it (mode 0777)"});
+  EXPECT_EQ(launcher.started, std::vector<std::string>{});
+  EXPECT_EQ(CopyStoreText(), "");
+  EXPECT_EQ(StoreText(), "");
+}
+
+// The store decides which jobs start: wherever it is read from, it passes the rule of job
+// files, and start-up ends with the reason when it does not.
+TEST_F(UserCopy, AStoreThatOthersMayWriteIsRefusedWhereverItIsRead) {
+  for (const bool inCopy : {false, true}) {
+    SCOPED_TRACE(inCopy ? "the copy's" : "the folder's");
+    const std::string path = (inCopy ? state.ExeDirCopy : state.ExeDir) + StoreFileName;
+    std::filesystem::create_directories(state.ExeDirCopy);
+    folder.Write(CopyRelative(path), "backup.cmd=12/9/2026 2:30:00 PM\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    EXPECT_EQ(MessageOf([&] { TForm1 form(context); }),
+              "Unsafe last-run store " + path + ": other users may write it");
+    EXPECT_EQ(state.LastRunStore.LineCount(), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    TForm1 form(context);
+    EXPECT_EQ(state.LastRunStore.LineCount(), 1);
+    state.LastRunStore.RemoveAll();
+  }
 }
 #endif
 

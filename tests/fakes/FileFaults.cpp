@@ -121,24 +121,29 @@ void Swap(FileFaults::Call call) {
 }
 #endif
 
-// The folders that refuse new files, and whether `path` is a file directly in one of them.
-std::vector<std::string> refusedFolders;
+// The folders that refuse new files, each with the error it gives.
+struct Refusal {
+  std::string folder;
+  int error;
+};
+std::vector<Refusal> refusals;
 
-bool InRefusedFolder(const char* path) {
+// The refusal of the folder that holds `path` directly, if it refuses.
+const Refusal* RefusalOf(const char* path) {
   const std::string_view file(path);
-  for (const std::string& folder : refusedFolders) {
-    if (!file.starts_with(folder)) continue;
-    const std::string_view name = file.substr(folder.size());
-    if (name.find_first_of("\\/") == std::string_view::npos) return true;
+  for (const Refusal& refusal : refusals) {
+    if (!file.starts_with(refusal.folder)) continue;
+    const std::string_view name = file.substr(refusal.folder.size());
+    if (name.find_first_of("\\/") == std::string_view::npos) return &refusal;
   }
-  return false;
+  return nullptr;
 }
 
 #ifdef _WIN32
 HANDLE WINAPI RefusingCreateFile(LPCSTR path, DWORD access, DWORD share,
                                  LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                  HANDLE templateFile) {
-  if (disposition != OPEN_EXISTING && InRefusedFolder(path)) {
+  if (disposition != OPEN_EXISTING && RefusalOf(path) != nullptr) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
@@ -148,7 +153,8 @@ HANDLE WINAPI RefusingCreateFile(LPCSTR path, DWORD access, DWORD share,
 void SwapInRefusal() { platform::SystemFileCalls().createFile = RefusingCreateFile; }
 #else
 int RefusingOpen(const char* path, int flags, mode_t mode) {
-  if ((flags & O_CREAT) != 0 && InRefusedFolder(path)) return errno = EACCES, -1;
+  if ((flags & O_CREAT) == 0) return RealFileCalls().open(path, flags, mode);
+  if (const Refusal* refusal = RefusalOf(path)) return errno = refusal->error, -1;
   return RealFileCalls().open(path, flags, mode);
 }
 void SwapInRefusal() { platform::SystemFileCalls().open = RefusingOpen; }
@@ -156,14 +162,14 @@ void SwapInRefusal() { platform::SystemFileCalls().open = RefusingOpen; }
 
 }  // namespace
 
-RefusedFolder::RefusedFolder(std::string folder) {
-  refusedFolders.push_back(std::move(folder));
+RefusedFolder::RefusedFolder(std::string folder, int error) {
+  refusals.push_back({std::move(folder), error});
   SwapInRefusal();
 }
 
 RefusedFolder::~RefusedFolder() {
-  refusedFolders.pop_back();
-  if (refusedFolders.empty()) platform::SystemFileCalls() = RealFileCalls();
+  refusals.pop_back();
+  if (refusals.empty()) platform::SystemFileCalls() = RealFileCalls();
 }
 
 FileFaults::FileFaults(Call call, int failing) {

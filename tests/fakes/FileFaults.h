@@ -4,6 +4,7 @@
 // and every other call goes to the system. Swaps an entry of the backend's table of system
 // calls and puts the real one back at the end.
 
+#include <cerrno>
 #include <string>
 
 class FileFaults {
@@ -24,11 +25,12 @@ class FileFaults {
 
 // A folder that refuses this user new files, as one installed by an administrator (or
 // mounted read-only) does: for the length of a scope, creating a file directly in `folder`
-// (a path with its trailing separator) fails for lack of rights (EACCES; ERROR_ACCESS_DENIED),
-// while reading goes on as before. Several may stand at once.
+// (a path with its trailing separator) fails for lack of rights (`error` on POSIX: EACCES,
+// EPERM or EROFS; ERROR_ACCESS_DENIED on Windows), while reading goes on as before. Several
+// may stand at once.
 class RefusedFolder {
  public:
-  explicit RefusedFolder(std::string folder);
+  explicit RefusedFolder(std::string folder, int error = EACCES);
   ~RefusedFolder();
   RefusedFolder(const RefusedFolder&) = delete;
   RefusedFolder& operator=(const RefusedFolder&) = delete;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -265,6 +269,20 @@ TEST(Survey, TheStoreIsReadAsTheSchedulerReadsIt) {
   EXPECT_EQ(row.lastText, "12/9/2026 2:30:00 PM");
   EXPECT_EQ(row.status, JobStatus::Started);
 }
+
+#ifndef _WIN32
+// A store that others may write is refused as the scheduler's start-up refuses it.
+TEST(Survey, AStoreThatOthersMayWriteIsRefusedAsTheSchedulerRefusesIt) {
+  const Installation installation;
+  installation.Job("a.hvj", Scheduled("1111111", "14:30:00", "backup.cmd"));
+  installation.Store("backup.cmd=12/9/2026 2:30:00 PM\r\n");
+  const std::string store = installation.folder.PathOf(StoreFileName);
+  ASSERT_EQ(chmod(store.c_str(), 0666), 0);
+  const Survey survey = installation.Look(FakeClock(2026, 12, 9, 15, 0, 0));
+  EXPECT_EQ(survey.storeError, "Unsafe last-run store " + store + ": other users may write it.");
+  EXPECT_TRUE(survey.HasErrors());
+}
+#endif
 
 TEST(Survey, NothingScheduledMeansTheSchedulerWouldQuit) {
   const Installation installation;

@@ -38,6 +38,14 @@ class XdgAutostartTest : public ::testing::Test {
   std::filesystem::path EntryPath() const {
     return config_.Root() / "autostart" / "harbovale-scheduler.desktop";
   }
+  // Whether a temporary file of a save of the entry ("<entry>.tmp.<random>") is left.
+  bool TemporaryFileLeft() const {
+    const std::string prefix = EntryPath().filename().string() + ".tmp";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(EntryPath().parent_path(), error))
+      if (entry.path().filename().string().starts_with(prefix)) return true;
+    return false;
+  }
   void ExpectRefused(const std::string& path) {
     EXPECT_EQ(MessageOf<ERegistryException>(
                   [&] { platform::SystemAutostart().SetValue("Harbovale Scheduler", path); }),
@@ -75,7 +83,7 @@ TEST_F(XdgAutostartTest, AnAutostartPlaceThatIsNotAFolderRaisesTheRegistryError)
 TEST_F(XdgAutostartTest, AnEntryThatIsAFolderRaisesTheRegistryErrorAndLeavesNoTemporaryFile) {
   std::filesystem::create_directories(EntryPath() / "inside");
   ExpectRefused("/opt/x");
-  EXPECT_FALSE(std::filesystem::exists(EntryPath().string() + ".tmp"));
+  EXPECT_FALSE(TemporaryFileLeft());
 }
 
 // What SetValue did ("registered", "refused" with the registry error, "other error"), run
@@ -150,7 +158,7 @@ TEST_F(XdgAutostartTest, AReadOnlyFolderIsNoErrorWhenItAlreadyHoldsExactlyTheEnt
       std::filesystem::permissions(EntryPath(), perms::owner_read);
       EXPECT_EQ(ReadFile(EntryPath()), *c.entry) << c.label << ": left as it was";
     }
-    EXPECT_FALSE(std::filesystem::exists(EntryPath().string() + ".tmp")) << c.label;
+    EXPECT_FALSE(TemporaryFileLeft()) << c.label;
     std::filesystem::remove_all(folder);
   }
 }

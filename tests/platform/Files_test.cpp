@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
 #include "TestSupport.h"
+#include "fakes/ErrorMessage.h"
 #include "fakes/FileFaults.h"
 #include "fakes/TempFolder.h"
 
@@ -22,6 +25,15 @@ namespace {
 
 using platform::ReadOutcome;
 using platform::SaveOutcome;
+
+// The names in the folder, sorted: what a save leaves behind.
+std::vector<std::string> EntriesOf(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Root()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // Whatever read fails, before the end or the one that would find the end, the outcome is a
 // failure and no bytes: a shortened file must never pass for the whole one.
@@ -72,8 +84,7 @@ TEST(ReplaceWholeFile, AFailedStepLeavesThePreviousFileAndNoTemporary) {
       EXPECT_EQ(fault.Calls(), 1);
     }
     EXPECT_EQ(folder.Read("store.dat"), "previous\r\n");
-    const auto entries = std::filesystem::directory_iterator(folder.Root());
-    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);  // the store alone
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"store.dat"});
   }
 }
 
@@ -91,11 +102,15 @@ TEST(UnsafeToRunReason, AJobFileOfTheUsersOwnIsSafe) {
 }  // namespace
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/posix/FileCalls.h"
@@ -182,7 +197,122 @@ TEST(ReplaceWholeFile, EachStepFailingGivesItsOutcome) {
       EXPECT_EQ(fault.Calls(), c.failing);
     }
     EXPECT_EQ(folder.Read("store.dat"), c.contents);
-    EXPECT_FALSE(platform::FileExists(path + ".tmp"));
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"store.dat"});
+  }
+}
+
+// What anyone put beside the file before the save, under the name its temporary file once
+// had, is left alone: a link is not written through (nor does the file become the link), and
+// a leftover that this user cannot replace stands in no save's way.
+TEST(ReplaceWholeFile, WhatLiesBesideTheFileIsLeftAlone) {
+  struct Case {
+    const char* label;
+    void (*plant)(const TempFolder& folder, const std::string& at);
+  };
+  const Case cases[] = {
+      {"a link to another file of the user's",
+       [](const TempFolder& folder, const std::string& at) {
+         ASSERT_EQ(symlink(folder.PathOf("victim.txt").c_str(), at.c_str()), 0);
+       }},
+      {"a dangling link",
+       [](const TempFolder& folder, const std::string& at) {
+         ASSERT_EQ(symlink(folder.PathOf("nowhere.txt").c_str(), at.c_str()), 0);
+       }},
+      {"a leftover that cannot be replaced (a folder)",
+       [](const TempFolder&, const std::string& at) { ASSERT_EQ(mkdir(at.c_str(), 0755), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const std::string path = folder.Write("store.dat", "previous\r\n");
+    folder.Write("victim.txt", "the user's own\n");
+    c.plant(folder, path + ".tmp");
+    for (int save = 0; save < 2; ++save)
+      ASSERT_EQ(platform::ReplaceWholeFile(path, "new\r\n"), SaveOutcome::Saved);
+    EXPECT_EQ(folder.Read("victim.txt"), "the user's own\n");
+    EXPECT_FALSE(platform::FileExists(folder.PathOf("nowhere.txt")));
+    struct stat status;
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(folder.Read("store.dat"), "new\r\n");
+    EXPECT_EQ(EntriesOf(folder).size(), 3u);  // the file, the victim, what was planted
+  }
+}
+
+// The temporary file is opened as a new file that is no link, under a name of random letters
+// and digits; a name that is taken is followed by another.
+std::vector<std::string>* creates = nullptr;
+int takenNames = 0;
+int TakenThenReal(const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0) return platform::RealFileCalls().open(path, flags, mode);
+  creates->push_back(path);
+  EXPECT_EQ(flags & (O_EXCL | O_NOFOLLOW), O_EXCL | O_NOFOLLOW);
+  if (static_cast<int>(creates->size()) <= takenNames) return errno = EEXIST, -1;
+  return platform::RealFileCalls().open(path, flags, mode);
+}
+
+TEST(ReplaceWholeFile, ATakenTemporaryNameIsFollowedByAnother) {
+  struct Case {
+    int taken;
+    SaveOutcome expected;
+    std::size_t tries;
+  };
+  for (const Case c : {Case{0, SaveOutcome::Saved, 1}, Case{3, SaveOutcome::Saved, 4},
+                       Case{1000, SaveOutcome::CannotCreate, 100}}) {
+    SCOPED_TRACE(c.taken);
+    TempFolder folder;
+    const std::string path = folder.Write("store.dat", "previous\r\n");
+    std::vector<std::string> names;
+    creates = &names;
+    takenNames = c.taken;
+    platform::SystemFileCalls().open = TakenThenReal;
+    const SaveOutcome outcome = platform::ReplaceWholeFile(path, "new\r\n");
+    platform::SystemFileCalls() = platform::RealFileCalls();
+    EXPECT_EQ(outcome, c.expected);
+    ASSERT_EQ(names.size(), c.tries);
+    for (const std::string& name : names) {
+      const std::string random = name.substr(std::min(name.size(), (path + ".tmp.").size()));
+      EXPECT_TRUE(name.starts_with(path + ".tmp.") && random.size() == 10 &&
+                  std::all_of(random.begin(), random.end(),
+                              [](unsigned char c) { return std::isalnum(c) != 0; }))
+          << name;
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(EntriesOf(folder), std::vector<std::string>{"store.dat"});
+  }
+}
+
+// The file keeps the mode it has always had: 0666 under the umask.
+TEST(ReplaceWholeFile, TheFileHasTheModeTheUmaskGives) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    TempFolder folder;
+    const std::string path = folder.PathOf("store.dat");
+    const mode_t old = umask(mask);
+    const SaveOutcome outcome = platform::ReplaceWholeFile(path, "new\r\n");
+    umask(old);
+    ASSERT_EQ(outcome, SaveOutcome::Saved);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
+// Each lack of rights that a folder gives is its refusal, where the user's copy may take the
+// file; any other failure to create the file stays what it is.
+TEST(ReplaceWholeFile, ARefusalIsTheFoldersLackOfRights) {
+  struct Case {
+    int error;
+    SaveOutcome expected;
+  };
+  for (const Case c : {Case{EACCES, SaveOutcome::Refused}, Case{EPERM, SaveOutcome::Refused},
+                       Case{EROFS, SaveOutcome::Refused}, Case{ENOSPC, SaveOutcome::CannotCreate},
+                       Case{EIO, SaveOutcome::CannotCreate}}) {
+    SCOPED_TRACE(std::strerror(c.error));
+    TempFolder folder;
+    const std::string path = folder.Write("store.dat", "previous\r\n");
+    const RefusedFolder refused(folder.Path(), c.error);
+    EXPECT_EQ(platform::ReplaceWholeFile(path, "new\r\n"), c.expected);
+    EXPECT_EQ(folder.Read("store.dat"), "previous\r\n");
   }
 }
 
@@ -278,6 +408,93 @@ TEST(UnsafeToRunReason, ALinkIsFollowedToTheFile) {
   EXPECT_EQ(platform::UnsafeToRunReason(link), "other users may write it");
 }
 
+// The user's copy of a folder is used only when every folder of it, from the state folder
+// down, is this user's alone to write: else anyone could put a store or a job file there or
+// take the copy over. The first one that is not is named, and nothing is made below it.
+TEST(MakeFolders, AFolderOfTheCopyThatOthersCouldReachStopsTheCopy) {
+  struct Case {
+    const char* label;
+    const char* folder;  // below the state folder; "" for the state folder itself
+    void (*change)(const std::string& folder);
+    std::optional<std::string> reason;
+  };
+  const Case cases[] = {
+      {"readable by all", "harbovale-scheduler",
+       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0755), 0); }, std::nullopt},
+      {"the group may write it", "harbovale-scheduler/opt",
+       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0775), 0); },
+       "other users may write it (mode 0775)"},
+      {"others may write it", "harbovale-scheduler",
+       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0757), 0); },
+       "other users may write it (mode 0757)"},
+      {"others may write it, sticky", "harbovale-scheduler",
+       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 01777), 0); },
+       "other users may write it (mode 1777)"},
+      {"a link to a folder of the user's", "harbovale-scheduler/opt",
+       [](const std::string& f) {
+         ASSERT_EQ(rename(f.c_str(), (f + "-elsewhere").c_str()), 0);
+         ASSERT_EQ(symlink((f + "-elsewhere").c_str(), f.c_str()), 0);
+       },
+       "it is a link"},
+      {"the state folder open to others", "",
+       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0777), 0); },
+       "other users may write it (mode 0777)"},
+      {"the state folder a link to a folder of the user's", "",
+       [](const std::string& f) {
+         ASSERT_EQ(rename(f.c_str(), (f + "-elsewhere").c_str()), 0);
+         ASSERT_EQ(symlink((f + "-elsewhere").c_str(), f.c_str()), 0);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder scratch;
+    const std::string state = scratch.PathOf("state");
+    const testsupport::ScopedEnvironment stateHome("XDG_STATE_HOME", state);
+    const std::string copy = platform::UserCopyOfFolder("/opt/harbovale/");
+    ASSERT_EQ(copy, state + "/harbovale-scheduler/opt/harbovale/");
+    ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+    const std::string changed = *c.folder ? state + "/" + c.folder : state;
+    std::filesystem::create_directories(changed);
+    c.change(changed);
+    if (!c.reason) {
+      EXPECT_TRUE(platform::MakeFolders(copy));
+      EXPECT_TRUE(platform::FolderExists(copy));
+      continue;
+    }
+    EXPECT_EQ(MessageOf([&] { platform::MakeFolders(copy); }),
+              "Unsafe folder " + changed + ": " + *c.reason);
+    EXPECT_FALSE(platform::FolderExists(changed + "/harbovale")) << "made below it";
+  }
+}
+
+TEST(MakeFolders, AFolderOfAnotherUserStopsTheCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  TempFolder scratch;
+  const std::string state = scratch.PathOf("state");
+  const testsupport::ScopedEnvironment stateHome("XDG_STATE_HOME", state);
+  std::filesystem::create_directories(state + "/harbovale-scheduler");
+  ASSERT_EQ(chmod(state.c_str(), 0700), 0);
+  ASSERT_EQ(chmod((state + "/harbovale-scheduler").c_str(), 0700), 0);
+  ASSERT_EQ(chown((state + "/harbovale-scheduler").c_str(), 1, 1), 0);
+  EXPECT_EQ(
+      MessageOf([&] { platform::MakeFolders(platform::UserCopyOfFolder("/opt/harbovale/")); }),
+      "Unsafe folder " + state + "/harbovale-scheduler: it belongs to another user (uid 1)");
+  // The state folder itself as well.
+  ASSERT_EQ(chown(state.c_str(), 1, 1), 0);
+  EXPECT_EQ(
+      MessageOf([&] { platform::MakeFolders(platform::UserCopyOfFolder("/opt/harbovale/")); }),
+      "Unsafe folder " + state + ": it belongs to another user (uid 1)");
+}
+
+// Only a copy in the state folder is this user's copy.
+TEST(MakeFolders, AFolderOutsideTheStateFolderIsNoCopy) {
+  TempFolder scratch;
+  const testsupport::ScopedEnvironment stateHome("XDG_STATE_HOME", scratch.PathOf("state"));
+  EXPECT_FALSE(platform::MakeFolders(scratch.PathOf("elsewhere/")));
+  EXPECT_FALSE(platform::FolderExists(scratch.PathOf("elsewhere")));
+}
+
 }  // namespace
 #endif
 
@@ -319,6 +536,9 @@ TEST(UserCopyOfFolder, IsNamedAfterTheFolderInTheUsersOwnPlace) {
 TEST(MakeFolders, MakesEveryMissingFolderOnTheWayForThisUserAlone) {
   TempFolder folder;
   const char sep = platform::kPathSeparator;
+#ifndef _WIN32
+  const testsupport::ScopedEnvironment state("XDG_STATE_HOME", folder.Path());
+#endif
   const std::string deep = folder.Path() + "a" + sep + "b" + sep + "c" + sep;
   ASSERT_TRUE(platform::MakeFolders(deep));
   EXPECT_TRUE(platform::FolderExists(deep));

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +213,25 @@ long long InputFile::Read(char* buffer, std::size_t size) {
 
 namespace {
 
+// How many names a save tries when each one is taken already: only someone who can read
+// this program's random numbers could take them all.
+constexpr int kTemporaryNameTries = 100;
+
+// `temporary` becomes "<path>.tmp." and ten random letters and digits (about 8e17 names).
+// False when the system gives no random bytes.
+bool NameTemporaryFile(const std::string& path, std::string& temporary) {
+  static constexpr char kSymbols[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[10];
+  ssize_t got;
+  do got = getrandom(random, sizeof random, 0);
+  while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof random)) return false;
+  temporary = path + ".tmp.";
+  for (const unsigned char byte : random) temporary += kSymbols[byte % (sizeof kSymbols - 1)];
+  return true;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = fileCalls.write(fd, bytes.data(), bytes.size());
@@ -226,18 +246,26 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   const FileCalls& calls = fileCalls;
-  // A fixed name beside the file: a leftover from an interrupted save is simply overwritten.
-  const std::string temporary = path + ".tmp";
-  const int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // A folder installed by root, or mounted read-only, refuses this user for good.
-    const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
-    return refused ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
+  // A new file under a name nobody can guess beforehand, never opened through a link: what
+  // anyone may have put beside the file (a link to another file of this user's, a leftover
+  // that this user cannot replace) is left alone, so a refusal is the folder's own. Its mode
+  // is what 0666 gives under the umask, as the file's has always been.
+  std::string temporary;
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    if (tries == kTemporaryNameTries || !NameTemporaryFile(path, temporary))
+      return SaveOutcome::CannotCreate;
+    fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) {
+      // A folder installed by root, or mounted read-only, refuses this user for good.
+      const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
+      return refused ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
+    }
   }
   const bool written = WriteAll(fd, bytes) && calls.fsync(fd) == 0;
   const bool closed = calls.close(fd) == 0;
   // Removing the temporary file after a failure only tidies up: the file at `path` is
-  // untouched either way, and a leftover is overwritten by the next save.
+  // untouched either way, and a leftover is never read.
   if (!written || !closed) {
     calls.unlink(temporary.c_str());
     return SaveOutcome::ShortWrite;
@@ -267,13 +295,30 @@ std::string UserCopyOfFolder(const std::string& folder) {
 }
 
 bool MakeFolders(const std::string& folder) {
-  // From the top down: each folder on the way that is missing is made, for this user alone.
+  // The copy holds what decides which jobs start: from the state folder down, each folder is
+  // this user's alone to write, or the copy is not used. Each is looked at after it was made
+  // (by whoever made it); the folder above being checked too, nobody else can put another in
+  // its place afterwards. The folders above the state folder are the home's: made when
+  // missing, taken as they are.
+  std::string states = StateFolder();
+  while (states.size() > 1 && states.back() == '/') states.pop_back();
+  if (states.empty() || !folder.starts_with(states + '/')) return false;
   for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
     const std::string part = folder.substr(0, end);
-    if (!FolderExists(part) && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (!FolderExists(part)) {
+      mkdir(part.c_str(), 0700);  // another process may make it meanwhile: looked at below
+      if (!FolderExists(part)) return false;  // cannot be made, or a file stands there
+    }
+    if (part.size() >= states.size()) {
+      // The state folder may be a link of the user's own making ($XDG_STATE_HOME, or
+      // ~/.local/state kept elsewhere): the folder it leads to counts.
+      const Links links = part.size() == states.size() ? Links::Followed : Links::Refused;
+      if (const auto reason = UntrustedFolderReason(part, S_IWGRP | S_IWOTH, links))
+        throw Exception("Unsafe folder " + part + ": " + *reason);
+    }
     if (end == std::string::npos || end + 1 == folder.size()) break;
   }
-  return FolderExists(folder);
+  return true;
 }
 
 std::string FileNameKey(const std::string& name) { return name; }

@@ -1,6 +1,8 @@
 #pragma once
 // The per-user folders that the POSIX backends use.
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -24,6 +26,15 @@ std::string LockFilePath(const std::string& folder, const std::string& name);
 // it is not a folder (a symbolic link is not), belongs to another user, or lets anyone else
 // in at all.
 std::optional<std::string> PrivateFolder(const std::string& folder);
+
+// The rule by which a folder is trusted with this user's files, as it is now: why it is not,
+// or nothing when it is. It must be a folder of this user's, and none of `deniedToOthers`
+// (bits of the group's and others' rights) may be set. A link is refused ("it is a link")
+// unless `links` says to look at the folder it leads to; a folder that cannot be looked at
+// is refused too, with the system's reason.
+enum class Links { Refused, Followed };
+std::optional<std::string> UntrustedFolderReason(const std::string& folder, mode_t deniedToOthers,
+                                                 Links links = Links::Refused);
 
 // $XDG_CONFIG_HOME, or $HOME/.config when it is unset or empty.
 std::string ConfigFolder();

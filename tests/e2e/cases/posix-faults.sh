@@ -5,6 +5,9 @@
 # error_line_count <file> <line>: how many times that exact line stands in the file.
 error_line_count() { grep -cxF -- "$2" "$1" 2>/dev/null; }
 
+# no_temporary_store <folder>: no temporary file of a save ("qelvarn.dat.tmp.<random>") is there.
+no_temporary_store() { ! compgen -G "$1/qelvarn.dat.tmp.*" >/dev/null; }
+
 # The store lives beside the executable, so the program is copied into a small tmpfs of the
 # case's own; its job commands count their starts outside it, and its standard error goes
 # outside too (a full file system would swallow the error lines). The saves meet no free
@@ -39,7 +42,7 @@ case_store_on_a_full_file_system() {
     wait_for 30 eval '[ "$(error_line_count "$err" "Harbovale Scheduler: Stream write error.")" -ge 1 ]' ||
     return 1
   check "qelvarn.dat is still whole and untouched" equals "$(fingerprint "$app/qelvarn.dat")" "$before"
-  check "no qelvarn.dat.tmp is left" test ! -e "$app/qelvarn.dat.tmp"
+  check "no temporary file is left" no_temporary_store "$app"
 
   rm "$app/filler"
   require "with room again the next due job is saved and starts" wait_for 30 started_once "$CASE" c ||
@@ -54,7 +57,7 @@ case_store_on_a_full_file_system() {
       store_has_line "$app" \
         "$(counting_command "$CASE" "${job%:*}")=$(store_time_text "$WEDNESDAY" "14:30:0${job#*:}")"
   done
-  check "no qelvarn.dat.tmp is left" test ! -e "$app/qelvarn.dat.tmp"
+  check "no temporary file is left" no_temporary_store "$app"
 }
 
 # store_is_old_or_whole_new <store> <old store> <new line pattern>: prints "old", or the number
@@ -100,7 +103,7 @@ case_kill_during_saves_leaves_old_or_new_store() {
     for copy in $(seq 1 $copies); do
       folder="$CASE/copy$copy"
       cp "$CASE/old-store" "$folder/qelvarn.dat"
-      rm -f "$folder/qelvarn.dat.tmp"
+      rm -f "$folder"/qelvarn.dat.tmp.*
       # The first tick, a second after the start, finds every job due.
       (cd "$folder" && exec env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$WEDNESDAY 14:29:59" \
         LC_ALL="$CASE_LC_ALL" XDG_CONFIG_HOME="$folder/config" XDG_RUNTIME_DIR="$folder/runtime" \
@@ -116,7 +119,7 @@ case_kill_during_saves_leaves_old_or_new_store() {
     wait "${killers[@]}" "${pids[@]}" 2>/dev/null
     for copy in $(seq 1 $copies); do
       folder="$CASE/copy$copy"
-      [ -e "$folder/qelvarn.dat.tmp" ] && leftovers=$((leftovers + 1))
+      no_temporary_store "$folder" || leftovers=$((leftovers + 1))
       if ! outcome=$(store_is_old_or_whole_new "$folder/qelvarn.dat" "$CASE/old-store" \
         "true job[0-9]+=$today"); then
         check "round $round, copy $copy: the store is the old or a whole new file" false
@@ -131,7 +134,7 @@ case_kill_during_saves_leaves_old_or_new_store() {
     done
   done
   log "    kills: $landed_old before the first save, $landed_partial between saves," \
-    "$landed_all after the last; $leftovers inside a save (qelvarn.dat.tmp left)"
+    "$landed_all after the last; $leftovers inside a save (a temporary file left)"
   check "every store was the old or a whole new file" equals "$CASE_FAILED" 0
   check "kills landed among the saves" [ $((landed_partial + leftovers)) -ge 1 ]
   check "no error line" eval '! cat "$CASE"/copy*/scheduler.err | grep -q .'

@@ -41,3 +41,63 @@ case_a_read_only_program_folder_keeps_its_store_in_the_users_copy() {
   check "its footer names the store it read" grep -qxF \
     "Store: \"${copy}qelvarn.dat\" (this user's copy of the folder)." <(lister "$app" "@$WEDNESDAY 14:31:10")
 }
+
+# An ordinary user of the machine, made once; the scheduler run as that user keeps its
+# process id (setpriv changes the user and starts the program in its place).
+POSIX_USER=hvposix
+posix_user_ready() {
+  id "$POSIX_USER" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$POSIX_USER"
+}
+# start_as_user <folder> <faketime moment> <user's folder>: that user's session folders and
+# the scheduler's output are in <user's folder>; the case's end stops the scheduler.
+start_as_user() {
+  local folder=$1 home=$3
+  # faketime is loaded as the user only: its shared memory must be the user's.
+  (cd "$folder" && exec setpriv --reuid="$POSIX_USER" --regid="$POSIX_USER" --clear-groups \
+    env -u DBUS_SESSION_BUS_ADDRESS LD_PRELOAD="$LIBFAKETIME" FAKETIME="$2" \
+    LC_ALL="$E2E_LC_ALL" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
+    XDG_STATE_HOME="$home/state" "$folder/$SCHEDULER_EXE" \
+    >"$home/scheduler.out" 2>"$home/scheduler.err" </dev/null) &
+  echo $! >"$folder/scheduler.pid"
+  STARTED_FOLDERS+=("$folder")
+}
+
+# Something planted beside the store under the name its temporary file once had, as a user
+# who runs the scheduler meets it: a link to a file of the user's, in a program folder that
+# anyone may write, and a leftover of root's (after a run with sudo) in the user's own
+# program folder. Each time the job starts and its store is a file of the user's beside the
+# program: the file behind the link keeps its text, the user's copy is not used.
+case_what_others_left_beside_the_store_is_left_alone() {
+  require "an ordinary user" posix_user_ready || return 1
+  local root kind app user
+  root=$(mktemp -d /tmp/hv-e2e-beside.XXXXXX)
+  chmod 755 "$root"
+  for kind in link leftover; do
+    app="$root/$kind" user="$root/$kind-user"
+    new_copy "$app"
+    add_counting_job "$app" backup 1111111 14:30:00
+    mkdir -p "$user/runtime"
+    if [ "$kind" == link ]; then
+      chmod 777 "$app"
+      echo "the user's own" >"$user/precious.txt"
+      ln -s "$user/precious.txt" "$app/qelvarn.dat.tmp"
+    else
+      chown "$POSIX_USER:" "$app"
+      echo "root's" >"$app/qelvarn.dat.tmp"
+    fi
+    chown -R "$POSIX_USER:" "$user"
+    start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
+    check "$kind: the job starts" wait_for 30 started_once "$app" backup
+    check "$kind: the store beside the program holds the start" store_has_line "$app" \
+      "$(counting_command "$app" backup)=$(store_time_text "$WEDNESDAY" 14:30:00)"
+    check "$kind: the store is a file of the user's" equals \
+      "$(stat -c '%F %U' "$app/qelvarn.dat")" "regular file $POSIX_USER"
+    check "$kind: the user's copy is not used" test ! -e "$user/state/harbovale-scheduler"
+    check "$kind: no error" equals "$(cat "$user/scheduler.err")" ""
+    stop_scheduler "$app"
+  done
+  check "the file behind the link keeps its text" equals "$(cat "$root/link-user/precious.txt")" \
+    "the user's own"
+  check "root's leftover is left as it was" equals "$(cat "$root/leftover/qelvarn.dat.tmp")" "root's"
+  if ((CASE_FAILED == 0)); then rm -rf "$root"; else log "    files kept in $root"; fi
+}
