@@ -187,10 +187,10 @@ TEST_F(UserCopy, EachRefusalOfTheFolderSendsTheStoreToTheCopy) {
     std::filesystem::remove_all(folder.PathOf("profile"));
     state.LastRunStore.RemoveAll();
     state.LastRunStore.Append("x.cmd=12/9/2026 2:30:00 PM");
-    const RefusedFolder refused(state.ExeDir, error);
-    SaveLinesInto(state.LastRunStore, state.Program(), StoreFileName);
+    const RefusedFolder refused(state.ExeDir(), error);
+    SaveLinesInto(state.LastRunStore, state.program, StoreFileName);
     EXPECT_EQ(CopyStoreText(), "x.cmd=12/9/2026 2:30:00 PM\r\n");
-    EXPECT_FALSE(platform::FileExists(state.ExeDir + StoreFileName));
+    EXPECT_FALSE(platform::FileExists(state.ExeDir() + StoreFileName));
   }
 }
 
@@ -204,18 +204,18 @@ TEST_F(UserCopy, ALeftoverTemporaryFileKeepsTheStoreInTheFolder) {
   EXPECT_EQ(shell.boxes, std::vector<std::string>{});
   EXPECT_EQ(launcher.started, std::vector<std::string>{"backup.cmd"});
   EXPECT_EQ(StoreText(), "backup.cmd=12/9/2026 2:30:00 PM\r\n");
-  EXPECT_FALSE(platform::FolderExists(state.ExeDirCopy));
+  EXPECT_FALSE(platform::FolderExists(state.program.copy));
 }
 
 // A copy whose folder others may write is not used: the save fails naming that folder, no
 // store is written anywhere, and the job does not start.
 TEST_F(UserCopy, ACopyThatOthersMayWriteIsNotUsed) {
   WriteJob("a.hvj", JobText("backup.cmd"));
-  std::filesystem::create_directories(state.ExeDirCopy);
-  const std::string open = state.ExeDirCopy.substr(0, state.ExeDirCopy.size() - 1);
+  std::filesystem::create_directories(state.program.copy);
+  const std::string open = state.program.copy.substr(0, state.program.copy.size() - 1);
   ASSERT_EQ(chmod(folder.PathOf("profile").c_str(), 0700), 0);
   ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-  const RefusedFolder refused(state.ExeDir);
+  const RefusedFolder refused(state.ExeDir());
   TForm1 form(context);
   TickAt(14, 30, 1);
   EXPECT_EQ(shell.boxes, std::vector<std::string>{"Unsafe folder " + open +
@@ -230,8 +230,8 @@ TEST_F(UserCopy, ACopyThatOthersMayWriteIsNotUsed) {
 TEST_F(UserCopy, AStoreThatOthersMayWriteIsRefusedWhereverItIsRead) {
   for (const bool inCopy : {false, true}) {
     SCOPED_TRACE(inCopy ? "the copy's" : "the folder's");
-    const std::string path = (inCopy ? state.ExeDirCopy : state.ExeDir) + StoreFileName;
-    std::filesystem::create_directories(state.ExeDirCopy);
+    const std::string path = (inCopy ? state.program.copy : state.ExeDir()) + StoreFileName;
+    std::filesystem::create_directories(state.program.copy);
     folder.Write(CopyRelative(path), "backup.cmd=12/9/2026 2:30:00 PM\r\n");
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     EXPECT_EQ(MessageOf([&] { TForm1 form(context); }),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #ifdef _WIN32
@@ -63,7 +64,7 @@ bool RefusesThisUser(const std::string& folder) {
 TEST(FolderRefusesNewFiles, OnlyAFolderWithoutTheRightsRefuses) {
   const TempFolder folder;
   const std::string programs = folder.PathOf("programs") + platform::kPathSeparator;
-  ASSERT_TRUE(platform::MakeFolders(programs));
+  ASSERT_TRUE(std::filesystem::create_directories(programs));
 #ifdef _WIN32
   LetEveryone(programs, true);
   EXPECT_FALSE(RefusesThisUser(programs));
