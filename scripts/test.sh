@@ -10,15 +10,16 @@
 #   bash scripts/test.sh                 every stage, in order (what CI runs)
 #   bash scripts/test.sh unit wine       only those stages (still in the order below)
 #
-# Stages: unit asan fuzz wine locale e2e e2e-asan e2e-wine arm64 package. Each is a ctest run
+# Stages: unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64. Each is a ctest run
 # over one label of one build; `ctest --preset <build> -L <label> -R <name>` reruns a single
-# test. The three end-to-end stages run side by side (their output follows, a stage at a
-# time, and stays in build/stage-logs/). The last, package, builds the release archives and
-# checks them (tests/package/check.sh). Each stage says how long it took.
+# test. The three end-to-end stages and package run side by side (their output follows, a
+# stage at a time, and stays in build/stage-logs/); package builds the release archives and
+# the packages and checks them (tests/package/check.sh), all but the arm64 package, which the
+# last stage, arm64, builds and checks once its tree is done. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-all_stages=(unit asan fuzz wine locale e2e e2e-asan e2e-wine arm64 package)
+all_stages=(unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64)
 stages=("$@")
 ((${#stages[@]})) || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -78,9 +79,16 @@ stage_arm64() {
   arm64_build=""
   cat build/arm64-build.log
   ((built == 0)) || { echo "the arm64 build failed" >&2; return 1; }
-  ctest --preset arm64 -L unit -j "$jobs"
+  ctest --preset arm64 -L unit -j "$jobs" &&
+    HARBOVALE_DEB_ARCHS=arm64 bash scripts/package-deb.sh build/release &&
+    HARBOVALE_DEB_ARCHS=arm64 bash tests/package/check-deb.sh build/release
 }
-stage_package() { bash scripts/package.sh && bash tests/package/check.sh build/release; }
+# Every package but the arm64 one, which waits for its build tree (the arm64 stage makes
+# and checks it): this stage runs beside the end-to-end ones, long before that tree is done.
+stage_package() {
+  HARBOVALE_DEB_ARCHS=amd64 bash scripts/package.sh &&
+    HARBOVALE_DEB_ARCHS=amd64 bash tests/package/check.sh build/release
+}
 declare -A titles=(
   [unit]="Native unit tests"
   [asan]="Native unit tests under the sanitizers"
@@ -90,8 +98,8 @@ declare -A titles=(
   [e2e]="End-to-end: the native program"
   [e2e-asan]="End-to-end: the native program under the sanitizers"
   [e2e-wine]="End-to-end: the Windows program under Wine"
-  [arm64]="Unit tests built for arm64, under qemu-user"
-  [package]="Release archives: built, checked for exactly their files, their programs started"
+  [arm64]="Unit tests built for arm64, under qemu-user; the arm64 companion's JSON against the native one; the arm64 Debian package"
+  [package]="Release archives and packages: built, checked for exactly their files, their programs started; the .msi and the .deb installed, used, upgraded and removed"
 )
 run_stage() {  # run_stage <stage>: its title, its tests, and how long it took
   local begun=$SECONDS
@@ -101,8 +109,8 @@ run_stage() {  # run_stage <stage>: its title, its tests, and how long it took
 }
 # side_by_side <stage>...: the wanted ones at once, each into a log of its own, printed
 # whole, in order, once it has ended. For stages that mostly wait: the end-to-end cases wait
-# on the scheduler's ticks and on Wine, and side by side the three take little longer than
-# the longest of them.
+# on the scheduler's ticks and on Wine, the packages' cases on apt and on Wine's installer,
+# and side by side they take little longer than the longest of them.
 side_by_side() {
   local stage failed=0
   local -a running=() pids=()
@@ -122,9 +130,7 @@ side_by_side() {
 for stage in unit asan fuzz wine locale; do
   if wanted "$stage"; then run_stage "$stage"; fi
 done
-side_by_side e2e e2e-asan e2e-wine
-for stage in arm64 package; do
-  if wanted "$stage"; then run_stage "$stage"; fi
-done
+side_by_side e2e e2e-asan e2e-wine package
+if wanted arm64; then run_stage arm64; fi
 
 step "Stages ${stages[*]} passed in $((SECONDS - started)) s"

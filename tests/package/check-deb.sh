@@ -17,6 +17,7 @@ version=$(sed -n 's/^project(HarbovaleScheduler VERSION \([0-9.]*\).*/\1/p' "$ro
 PACKAGE=harbovale-scheduler
 PROGRAM_DIR=/opt/harbovale
 DEB_USER=hvdebuser
+DEB_ARCHS=${HARBOVALE_DEB_ARCHS:-amd64 arm64}
 WORK="$(mktemp -d /tmp/hv-package-deb.XXXXXX)"
 started=$SECONDS
 
@@ -63,7 +64,7 @@ expected_paths() {
 declare -A LINTIAN_PIDS=()
 start_lintian() {
   local arch
-  for arch in amd64 arm64; do
+  for arch in $DEB_ARCHS; do
     [ -f "$(deb_of "$arch")" ] || continue
     lintian --fail-on error,warning "$(deb_of "$arch")" >"$WORK/lintian-$arch.txt" 2>&1 &
     LINTIAN_PIDS[$arch]=$!
@@ -269,7 +270,9 @@ case_amd64_package_from_install_to_purge() {
   check "the user's files are kept" user_state_kept
 }
 
-mapfile -t cases < <(list_cases)
+# HARBOVALE_DEB_ARCHS (as for package-deb.sh) checks only the packages of those processors:
+# the test command checks the arm64 one once its build tree is done.
+mapfile -t cases < <(list_cases | grep -E "^case_(${DEB_ARCHS// /|})_")
 [[ " ${cases[*]} " != *lintian* ]] || start_lintian
 run_cases "$WORK" "${cases[@]}"
 summary "package, Debian"

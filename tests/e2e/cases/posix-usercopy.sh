@@ -45,9 +45,12 @@ case_a_read_only_program_folder_keeps_its_store_in_the_users_copy() {
 # An ordinary user of the machine, made once; the scheduler run as that user keeps its
 # process id (setpriv changes the user and starts the program in its place).
 POSIX_USER=hvposix
-posix_user_ready() {
-  id "$POSIX_USER" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$POSIX_USER"
+# The plain and the sanitizer runs may ask at the same moment: the one that loses the race
+# (the user exists, or the user database is locked) asks again.
+posix_user_made() {
+  id "$POSIX_USER" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$POSIX_USER" 2>/dev/null
 }
+posix_user_ready() { wait_for 20 posix_user_made; }
 # start_as_user <folder> <faketime moment> <user's folder>: that user's session folders and
 # the scheduler's output are in <user's folder>; the case's end stops the scheduler.
 start_as_user() {
