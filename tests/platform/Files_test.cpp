@@ -282,9 +282,10 @@ TEST(ReplaceWholeFile, ATakenTemporaryNameIsFollowedByAnother) {
   }
 }
 
-// The file keeps the mode it has always had: 0666 under the umask.
-TEST(ReplaceWholeFile, TheFileHasTheModeTheUmaskGives) {
-  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+// The file keeps the mode it has always had, 0666 under the umask, but for others' write,
+// which even a umask of 0 does not give: the store would then be refused when read.
+TEST(ReplaceWholeFile, TheFileHasTheModeTheUmaskGivesButNeverOthersWrite) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}, mode_t{0}}) {
     TempFolder folder;
     const std::string path = folder.PathOf("store.dat");
     const mode_t old = umask(mask);
@@ -293,7 +294,7 @@ TEST(ReplaceWholeFile, TheFileHasTheModeTheUmaskGives) {
     ASSERT_EQ(outcome, SaveOutcome::Saved);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+    EXPECT_EQ(status.st_mode & 07777, 0664 & ~mask) << std::oct << mask;
   }
 }
 

@@ -249,13 +249,14 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   // A new file under a name nobody can guess beforehand, never opened through a link: what
   // anyone may have put beside the file (a link to another file of this user's, a leftover
   // that this user cannot replace) is left alone, so a refusal is the folder's own. Its mode
-  // is what 0666 gives under the umask, as the file's has always been.
+  // is what the umask gives, as the file's has always been, but never writable by others:
+  // a store others may write is refused when it is read, and the program must not make one.
   std::string temporary;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
     if (tries == kTemporaryNameTries || !NameTemporaryFile(path, temporary))
       return SaveOutcome::CannotCreate;
-    fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
     if (fd < 0 && errno != EEXIST) {
       // A folder installed by root, or mounted read-only, refuses this user for good.
       const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
