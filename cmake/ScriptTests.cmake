@@ -28,19 +28,32 @@ endfunction()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${E2E_DIR}/cases)
 
 if(WIN32)
-  # One display, wineserver and prefix for every case: a fixture around them.
+  # The cases of a group share one display, wineserver and prefix (a fixture around them, in
+  # <build>/<group>) and so the prefix's registry and the helper's mutex: one at a time. The
+  # two groups have a prefix each and run side by side (ctest -j 2): their cases mostly wait
+  # on Wine and on the scheduler's ticks.
   set(harness ${E2E_DIR}/run-wine.sh ${CMAKE_BINARY_DIR})
-  add_test(NAME e2e.wine.setup COMMAND bash ${harness} --setup)
-  add_test(NAME e2e.wine.teardown COMMAND bash ${harness} --teardown)
-  set_tests_properties(e2e.wine.setup PROPERTIES FIXTURES_SETUP wine_e2e LABELS e2e)
-  set_tests_properties(e2e.wine.teardown PROPERTIES FIXTURES_CLEANUP wine_e2e LABELS e2e)
-  e2e_cases(cases "wine-*.sh" "both-*.sh")
-  foreach(case ${cases})
-    add_test(NAME e2e.wine.${case} COMMAND bash ${harness} --case ${case})
-    # The cases share the prefix's registry and the helper's mutex: one at a time.
-    set_tests_properties(e2e.wine.${case} PROPERTIES LABELS e2e TIMEOUT 300
-                         FIXTURES_REQUIRED wine_e2e RESOURCE_LOCK wine_e2e)
-  endforeach()
+  function(wine_e2e_group group)  # the cases follow the group's name
+    set(environment E2E_SHARED=${CMAKE_BINARY_DIR}/${group})
+    add_test(NAME e2e.wine.setup.${group} COMMAND bash ${harness} --setup)
+    add_test(NAME e2e.wine.teardown.${group} COMMAND bash ${harness} --teardown)
+    set_tests_properties(e2e.wine.setup.${group} PROPERTIES FIXTURES_SETUP ${group}
+                         LABELS e2e ENVIRONMENT ${environment})
+    set_tests_properties(e2e.wine.teardown.${group} PROPERTIES FIXTURES_CLEANUP ${group}
+                         LABELS e2e ENVIRONMENT ${environment})
+    foreach(case ${ARGN})
+      add_test(NAME e2e.wine.${case} COMMAND bash ${harness} --case ${case})
+      set_tests_properties(e2e.wine.${case} PROPERTIES LABELS e2e TIMEOUT 300
+                           FIXTURES_REQUIRED ${group} RESOURCE_LOCK ${group}
+                           ENVIRONMENT ${environment})
+    endforeach()
+  endfunction()
+  # About as long as each other: the jobs and the cases both platforms share, and the rest.
+  e2e_cases(first_cases "wine-jobs.sh" "both-*.sh")
+  e2e_cases(other_cases "wine-*.sh")
+  list(REMOVE_ITEM other_cases ${first_cases})
+  wine_e2e_group(e2e-wine ${first_cases})
+  wine_e2e_group(e2e-wine-2 ${other_cases})
 
   add_test(NAME locale.wine COMMAND bash ${PROJECT_SOURCE_DIR}/tests/platform/locale-roundtrip.sh windows)
   set_tests_properties(locale.wine PROPERTIES LABELS locale TIMEOUT 600)

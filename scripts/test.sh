@@ -72,7 +72,7 @@ stage_wine() {
 }
 stage_e2e() { ctest --preset native -L e2e; }
 stage_e2e_asan() { ctest --preset asan -L e2e; }
-stage_e2e_wine() { ctest --preset windows -L e2e; }
+stage_e2e_wine() { ctest --preset windows -L e2e -j 2; }  # its two groups side by side
 stage_arm64() {
   local built=0
   wait "$arm64_build" || built=$?

@@ -118,7 +118,9 @@ summary() {
 # Wine's display, wineserver and prefix) keeps it in <build>/e2e-<platform> from --setup to
 # --teardown, and --case runs one case in it; ctest runs them as a fixture and its tests.
 e2e_main() {
-  local platform=$1 mode=${2:-all} shared=$BUILD/e2e-$1
+  # E2E_SHARED names another folder for what --setup starts: a second group of cases with a
+  # display, wineserver and prefix of its own.
+  local platform=$1 mode=${2:-all} shared=${E2E_SHARED:-$BUILD/e2e-$1}
   local started=$SECONDS
   case "$mode" in
     --setup)
