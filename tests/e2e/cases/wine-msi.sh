@@ -48,10 +48,9 @@ installed_tree() { (cd "$(msi_installed)" 2>/dev/null && find . -mindepth 1 | se
 # watch_scheduler_exit: holds the running scheduler from outside, to read its exit code once
 # it has ended (scheduler_exit_codes).
 watch_scheduler_exit() {
-  rm -f "$CASE/exit.ready" "$CASE/exit.codes"
-  wine_env "$WINE" "$BUILD/hvtest.exe" await-exit "$SCHEDULER_EXE" "$(windows_path "$CASE/exit.ready")" \
-    "$(windows_path "$CASE/exit.codes")" >"$CASE/await-exit.out" 2>&1 &
-  wait_for 30 test -e "$CASE/exit.ready"
+  rm -f "$CASE/exit.codes"
+  helper_in_background "$CASE/exit.ready" "$CASE/await-exit.out" \
+    await-exit "$SCHEDULER_EXE" "$(windows_path "$CASE/exit.codes")"
 }
 scheduler_exit_codes() { wait_for 30 test -s "$CASE/exit.codes" && tr -d '\r' <"$CASE/exit.codes"; }
 # The running schedulers: path, tab, parent program.

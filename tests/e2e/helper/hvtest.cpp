@@ -28,7 +28,7 @@
 //   kill <exe name>                 terminate every process of that program
 //   processes <exe name>            one line per process of that program: its full path, a
 //                                   tab, the name of its parent's program (1: none runs)
-//   await-exit <exe name> <ready-file> <result-file>
+//   await-exit <exe name> <result-file> <ready-file>
 //                                   hold every process of that program that runs now, create
 //                                   ready-file, and once they have all ended write their exit
 //                                   codes to result-file, one a line (1: none ran)
@@ -170,13 +170,21 @@ int PrintProcesses(const std::string& exe) {
   return found ? 0 : 1;
 }
 
+// Tells the test that waits for `readyFile` that this process has begun what it was asked for:
+// a process of Wine's may start late, or not at all, and the test must know which.
+bool SayReady(const char* readyFile) {
+  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (ready == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(ready);
+  return true;
+}
+
 int AwaitExit(const std::string& exe, const char* readyFile, const char* resultFile) {
   std::vector<HANDLE> held;
   for (const DWORD id : ProcessesNamed(exe))
     if (const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id))
       held.push_back(process);
-  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
+  if (!SayReady(readyFile)) return 2;
   if (held.empty()) return 1;
   std::string codes;
   for (const HANDLE process : held) {
@@ -201,15 +209,6 @@ bool WaitUntil(Condition condition, DWORD deadlineMs) {
     if (GetTickCount64() > end) return false;
     Sleep(kPollMs);
   }
-  return true;
-}
-
-// Tells the test that waits for `readyFile` that this process has begun what it was asked for:
-// a process of Wine's may start late, or not at all, and the test must know which.
-bool SayReady(const char* readyFile) {
-  const HANDLE ready = CreateFileA(readyFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (ready == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(ready);
   return true;
 }
 
@@ -620,7 +619,7 @@ int main(int argc, char** argv) {
     return ids.empty() ? 1 : 0;
   }
   if (command == "processes" && argc == 3) return PrintProcesses(arg(2));
-  if (command == "await-exit" && argc == 5) return AwaitExit(arg(2), argv[3], argv[4]);
+  if (command == "await-exit" && argc == 5) return AwaitExit(arg(2), argv[4], argv[3]);
   if (command == "wait-window" && argc == 4) {
     HWND window = nullptr;
     if (!WaitUntil([&] { return (window = WindowCaptioned(arg(2))) != nullptr; }, number(3)))
