@@ -6,12 +6,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/win32/SchedulerWindow.h"
+
 namespace setup {
 
 namespace {
 
-// The class of the scheduler's hidden top-level window (src/platform/win32/AppShell.cpp).
-constexpr const char* kSchedulerWindowClass = "HarbovaleSchedulerHiddenWindow";
 constexpr const char* kCaption = "Harbovale Scheduler";
 // A scheduler ends within a tick of the message; this leaves room for a slow machine.
 constexpr std::chrono::seconds kEndDeadline{20};
@@ -23,10 +23,6 @@ constexpr const char* kNotClosedWhileInstalling =
     "Harbovale Scheduler is running and did not close. The new version takes its place when "
     "Windows restarts.";
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 char Folded(char c) {
   if (c == '/') return '\\';
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -36,9 +32,9 @@ int Close(const Request& request, platform::SessionPrograms& session,
           const std::filesystem::path& note) {
   bool closedAny = false;
   bool closedAll = true;
-  for (const auto& program : session.WithWindowOfClass(kSchedulerWindowClass)) {
+  for (const auto& program : session.WithWindowOfClass(platform::kSchedulerWindowClass)) {
     if (!SamePath(program.path, request.scheduler)) continue;  // another copy, not ours
-    if (session.EndAsAtLogOff(program, kSchedulerWindowClass, kEndDeadline))
+    if (session.EndAsAtLogOff(program, platform::kSchedulerWindowClass, kEndDeadline))
       closedAny = true;
     else
       closedAll = false;
@@ -88,7 +84,7 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& arguments) {
   request.scheduler = arguments[1];
   for (std::size_t i = 2; i < arguments.size(); ++i) {
     const std::string& item = arguments[i];
-    if (request.verb == Verb::Close && StartsWith(item, "ui=")) {
+    if (request.verb == Verb::Close && item.starts_with("ui=")) {
       const std::string level = item.substr(3);
       if (level.empty() ||
           !std::all_of(level.begin(), level.end(),
@@ -96,7 +92,7 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& arguments) {
           level.size() > 2)
         return std::nullopt;
       request.uiLevel = std::stoi(level);
-    } else if (request.verb == Verb::Close && StartsWith(item, "remove=")) {
+    } else if (request.verb == Verb::Close && item.starts_with("remove=")) {
       request.removing = item.size() > 7;
     } else {
       return std::nullopt;

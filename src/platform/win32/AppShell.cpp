@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "foundation/Exception.h"
+#include "platform/win32/SchedulerWindow.h"
 #include "platform/win32/Win32Error.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kWindowClassName = "HarbovaleSchedulerHiddenWindow";
 constexpr const char* kTaskbarCreatedMessage = "TaskbarCreated";
 constexpr UINT_PTR kFirstTimerId = 1;  // timer ids count up from here, one per StartTimer
 
@@ -39,21 +39,21 @@ class Win32AppShell final : public AppShell {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = &Win32AppShell::WindowProc;
     windowClass.hInstance = instance_;
-    windowClass.lpszClassName = kWindowClassName;
+    windowClass.lpszClassName = kSchedulerWindowClass;
     if (RegisterClassA(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
       throw Exception(Win32ErrorText("RegisterClassA", GetLastError()));
     taskbarCreated_ = RegisterWindowMessageA(kTaskbarCreatedMessage);
     // Top-level rather than message-only: only top-level windows receive broadcasts such as
     // WM_SETTINGCHANGE and "TaskbarCreated". It is never shown.
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kWindowClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                              nullptr, instance_, this);
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kSchedulerWindowClass, "", WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, instance_, this);
     if (window_ == nullptr) throw Exception(Win32ErrorText("CreateWindowExA", GetLastError()));
   }
 
   ~Win32AppShell() override {
     for (const auto& [id, tick] : ticks_) KillTimer(window_, id);
     DestroyWindow(window_);
-    UnregisterClassA(kWindowClassName, instance_);
+    UnregisterClassA(kSchedulerWindowClass, instance_);
   }
 
   void SetTitle(const std::string& title) override {

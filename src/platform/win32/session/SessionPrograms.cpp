@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/win32/RegistryValues.h"
+
 namespace platform {
 
 namespace {
@@ -198,9 +200,8 @@ class Win32SessionPrograms final : public SessionPrograms {
 
   bool KeepRunKey() override {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                        nullptr, REG_OPTION_NON_VOLATILE, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_QUERY_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr) != ERROR_SUCCESS)
       return false;
     RegCloseKey(key);
     return true;
