@@ -107,8 +107,8 @@ enum class SaveOutcome { Saved, CannotCreate, Refused, ShortWrite };
 // failure the temporary file is removed and the previous file at `path` is untouched.
 // On POSIX the temporary file is "<path>.tmp." and random letters and digits, created new
 // and never through a link (O_EXCL | O_NOFOLLOW; another name when one is taken), with the
-// mode 0666 gives under the umask: nothing that others put beside the file is opened, and
-// a refusal is the folder's own.
+// mode the umask gives but never writable by others: nothing that others put beside the
+// file is opened, and a refusal is the folder's own.
 // On POSIX the steps are: write, flush the file, rename, flush the folder (so that the rename
 // survives a power cut). A failing write or file flush is ShortWrite, a failing rename
 // CannotCreate; a failing folder flush is still Saved, since the new file is in place by then.
