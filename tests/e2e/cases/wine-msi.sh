@@ -56,6 +56,7 @@ scheduler_exit_codes() { wait_for 30 test -s "$CASE/exit.codes" && tr -d '\r' <"
 # The running schedulers: path, tab, parent program.
 schedulers() { hv processes "$SCHEDULER_EXE"; }
 no_scheduler() { ! schedulers >/dev/null; }
+no_companion() { ! hv processes HarbovaleJobs.exe >/dev/null; }
 installed_scheduler_runs() {
   [ "$(schedulers | cut -f1)" == "$MSI_FOLDER_WINDOWS\\$SCHEDULER_EXE" ]
 }
@@ -113,7 +114,10 @@ msi_road() {
   caption=$(hv wait-window "Harbovale Jobs - " 30000)
   check "it opens the companion's window on the installed folder" equals "$caption" \
     "Harbovale Jobs - $MSI_FOLDER_WINDOWS"
+  # Its window goes at once; under load Wine's process can outlive it by seconds, and a
+  # program still running keeps its file through the upgrade and the removal.
   hv close-window HarbovaleJobsWindow >/dev/null
+  check "closing its window ends it" wait_for 30 no_companion
 
   log "  upgrade to $version while the scheduler runs"
   store_print=$(fingerprint "$installed/qelvarn.dat")
