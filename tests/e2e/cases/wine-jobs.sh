@@ -25,9 +25,10 @@ case_stored_run_decides() {
   printf '%s=%s\r\n%s=%s\r\n' "$done_today" "$(store_time_text "$WEDNESDAY" 14:30:00)" \
     "$ran_yesterday" "$(store_time_text "$(day_before "$WEDNESDAY")" 14:30:00)" >"$app/qelvarn.dat"
   start_scheduler "$app" "@$WEDNESDAY 14:29:57"
+  require "the job recorded for yesterday starts" wait_for 60 started_once "$app" yesterday || return 1
   require "the clock passes 14:30:04" wait_marker "$app" || return 1
   check "the job recorded for today does not start" equals "$(starts "$app" today)" 0
-  check "the job recorded for yesterday starts once" equals "$(starts "$app" yesterday)" 1
+  check "the job recorded for yesterday started once" equals "$(starts "$app" yesterday)" 1
 }
 
 case_no_start_after_midnight() {
@@ -47,6 +48,7 @@ case_command_with_equals_starts_once() {
   add_job "$app" backup.hvj "do_schedule=1,days=1111111,time=14:30:00,cmd=$cmd"
   add_marker "$app" 14:30:05
   start_scheduler "$app" "@$WEDNESDAY 14:29:58"
+  require "the job starts" wait_for 60 started_once "$app" backup || return 1
   require "the clock passes 14:30:05" wait_marker "$app" || return 1
   check "it started once" equals "$(starts "$app" backup)" 1
   check "one store line, '=' kept as '|'" \

@@ -38,7 +38,9 @@ add_job() {
 # A scheduled job that is never due (no day flagged): keeps the scheduler running.
 add_idle_job() { add_job "$1" idle.hvj "do_schedule=1,days=0000000,time=12:00,cmd=$IDLE_COMMAND"; }
 
-starts() { [ -f "$1/$2.txt" ] && grep -c started "$1/$2.txt" || echo 0; }
+# A start's line is written by the job's own process, which may still be starting when the
+# scheduler's clock has moved on: wait for a start that must come before counting it.
+starts() { local n; n=$(grep -c started "$1/$2.txt" 2>/dev/null); echo "${n:-0}"; }
 started_once() { [ "$(starts "$1" "$2")" == 1 ]; }
 store_text() { tr -d '\r' <"$1/qelvarn.dat" 2>/dev/null; }
 store_has_line() { store_text "$1" | grep -qxF -- "$2"; }
