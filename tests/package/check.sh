@@ -119,9 +119,10 @@ windows() {
     check "no error box" no_error_reported
   }
 
-  # The prefix of the Windows unit tests, when there is one: booting a new one takes longer
-  # than everything else here.
-  [ -f "$BUILD/wineprefix/system.reg" ] && export E2E_WINEPREFIX="$BUILD/wineprefix"
+  # A prefix of its own, never the Windows unit tests' one: this stage runs beside the
+  # end-to-end ones, whose ctest lists the unit tests through that prefix, and stopping its
+  # wineserver here would end those Wine processes (booting costs about 15 s, which this stage
+  # has to spare beside the longer end-to-end ones).
   trap 'platform_stop' EXIT
   platform_start || { echo "package, Windows: 0 passed, 1 failed"; return 1; }
   mapfile -t cases < <(list_cases)
