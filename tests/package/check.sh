@@ -119,10 +119,10 @@ windows() {
     check "no error box" no_error_reported
   }
 
-  # A prefix of its own, never the Windows unit tests' one: this stage runs beside the
-  # end-to-end ones, whose ctest lists the unit tests through that prefix, and stopping its
-  # wineserver here would end those Wine processes (booting costs about 15 s, which this stage
-  # has to spare beside the longer end-to-end ones).
+  # platform_start boots a prefix of its own (about 15 s, which this stage has to spare beside
+  # the longer end-to-end ones). Never the Windows unit tests' prefix: the end-to-end stage's
+  # ctest lists the unit tests through it meanwhile, and stopping its wineserver here would
+  # end those Wine processes.
   trap 'platform_stop' EXIT
   platform_start || { echo "package, Windows: 0 passed, 1 failed"; return 1; }
   mapfile -t cases < <(list_cases)

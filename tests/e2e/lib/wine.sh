@@ -26,11 +26,8 @@ SHARED_PLATFORM=1  # one display, wineserver and prefix for all cases of a run
 wine_env() { env LC_ALL="${CASE_LC_ALL:-$E2E_LC_ALL}" "$@"; }
 
 platform_start() {
-  # E2E_WINEPREFIX reuses a prefix made before (wineboot then takes 2 s, not 15), after the
-  # wineserver of its last user has gone.
-  export WINEPREFIX="${E2E_WINEPREFIX:-$WORK/prefix}"
+  export WINEPREFIX="$WORK/prefix"
   mkdir -p "$WINEPREFIX"
-  "$WINESERVER" -w
   # The display first: Wine's desktop process, started with the prefix, keeps the display
   # it was started with.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
@@ -46,7 +43,7 @@ platform_start() {
 
 # Takes over what platform_start of an earlier process left in $WORK.
 platform_attach() {
-  export WINEPREFIX="${E2E_WINEPREFIX:-$WORK/prefix}"
+  export WINEPREFIX="$WORK/prefix"
   export DISPLAY=":$(head -n1 "$WORK/display")"
   XVFB_PID=$(cat "$WORK/xvfb.pid" 2>/dev/null)
 }
