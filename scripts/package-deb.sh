@@ -4,7 +4,9 @@
 #   harbovale-scheduler_<version>_arm64.deb   the programs of the build tree "arm64"
 # building the programs there when missing. Each installs the programs and an empty
 # "Backup Jobs" in /opt/harbovale/, harbovale-jobs on the PATH (/usr/bin) with its manual
-# page, the copyright file and the changelog. Depends comes from dpkg-shlibdeps.
+# page, the copyright file, the changelog, and the autostart entry that starts the scheduler
+# in every user's desktop session (/etc/xdg/autostart, a conffile). Depends comes from
+# dpkg-shlibdeps.
 #   scripts/package-deb.sh [folder]
 # HARBOVALE_DEB_VERSION=<version> packs that version in place of the project's (a later one,
 # for trying an upgrade), with a changelog entry of its own; HARBOVALE_DEB_ARCHS=amd64 packs
@@ -17,6 +19,9 @@ project_version=$(sed -n 's/^project(HarbovaleScheduler VERSION \([0-9.]*\).*/\1
 version=${HARBOVALE_DEB_VERSION:-$project_version}
 archs=${HARBOVALE_DEB_ARCHS:-amd64 arm64}
 prefix=opt/harbovale
+# The system-wide autostart entry: the very entry that the scheduler writes for itself in a
+# user's ~/.config/autostart (the same name, so that the user's one is read in its place).
+autostart_entry=etc/xdg/autostart/harbovale-scheduler.desktop
 work=$(mktemp -d /tmp/hv-deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 umask 022
@@ -95,6 +100,10 @@ pack() {
   install -m 0644 "$debian/copyright" "$tree/usr/share/doc/harbovale-scheduler/copyright"
   changelog | gzip -9n >"$tree/usr/share/doc/harbovale-scheduler/changelog.gz"
   install -m 0644 "$debian/lintian-overrides" "$tree/usr/share/lintian/overrides/harbovale-scheduler"
+  # lintian looks at desktop entries under usr/share/applications only.
+  install -D -m 0644 "$debian/harbovale-scheduler.desktop" "$tree/$autostart_entry"
+  desktop-file-validate "$tree/$autostart_entry"
+  echo "/$autostart_entry" >"$tree/DEBIAN/conffiles"
 
   local deps size
   deps=$(depends "$arch" "${programs[@]}")
@@ -102,8 +111,9 @@ pack() {
   size=$(du -k -s --apparent-size --exclude=DEBIAN "$tree" | cut -f1)
   sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$deps/" \
     -e "s/@INSTALLED_SIZE@/$size/" "$debian/control.in" >"$tree/DEBIAN/control"
-  (cd "$tree" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z |
-    xargs -0 md5sum >DEBIAN/md5sums)
+  # dpkg keeps the sums of conffiles itself (as debhelper does, they are not listed).
+  (cd "$tree" && find . \( -path ./DEBIAN -o -path ./etc \) -prune -o -type f -printf '%P\0' |
+    sort -z | xargs -0 md5sum >DEBIAN/md5sums)
   dpkg-deb --build --root-owner-group -Zxz "$tree" "$out/harbovale-scheduler_${version}_$arch.deb" >/dev/null
   echo "$out/harbovale-scheduler_${version}_$arch.deb: Depends: $deps"
 }

@@ -239,12 +239,37 @@ std::vector<std::string> StatusLines::Lines() const {
   return lines;
 }
 
+namespace {
+
+// A character of a path as a person reads it in a sentence: printable ones between quotes,
+// control characters by name or code.
+std::string CharacterName(char c) {
+  switch (c) {
+    case '\t':
+      return "a tab";
+    case '\n':
+      return "a line break";
+    case '\r':
+      return "a carriage return";
+    default:
+      break;
+  }
+  if ((c >= 0 && c < ' ') || c == '\x7f') {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto code = static_cast<unsigned char>(c);
+    return std::string("the control character 0x") + kHex[code >> 4] + kHex[code & 0xF];
+  }
+  return "'" + std::string(1, c) + "'";
+}
+
+}  // namespace
+
 std::string LogOnCaveat(const platform::DesktopStartTrouble& trouble) {
   if (!trouble.glib && !trouble.systemd) return std::string();
   std::string held;
   for (const char c : trouble.characters) {
     if (!held.empty()) held += " and ";
-    held += c == '\r' ? std::string("a carriage return") : "'" + std::string(1, c) + "'";
+    held += CharacterName(c);
   }
   const std::string readers = trouble.glib && trouble.systemd
                                   ? "GLib (GNOME) or systemd's autostart generator"

@@ -57,18 +57,25 @@ std::string DesktopExecArgument(const std::string& executablePath) {
 
 DesktopStartTrouble DesktopStartTroubleOf(const std::string& executablePath) {
   const auto holds = [&](char c) { return executablePath.find(c) != std::string::npos; };
-  const bool quoted = executablePath.find_first_of(kReservedInExec) != std::string::npos;
+  const auto control = [](char c) { return (c >= 0 && c < ' ') || c == '\x7f'; };
   DesktopStartTrouble trouble;
-  for (const char c : {'%', '\\', '\r'})
+  for (const char c : {'%', '\\'})
     if (holds(c)) trouble.characters += c;
-  trouble.glib = holds('%') || holds('\r');
-  trouble.systemd = holds('%') || holds('\\') || (holds('\r') && !quoted);
+  bool anyControl = false;
+  for (const char c : executablePath) {
+    if (!control(c)) continue;
+    anyControl = true;
+    if (trouble.characters.find(c) == std::string::npos) trouble.characters += c;
+  }
+  trouble.glib = holds('%');
+  trouble.systemd = holds('%') || holds('\\') || anyControl;
   return trouble;
 }
 
 std::string DesktopEntryText(const std::string& name, const std::string& executablePath) {
   return "[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
-         "\nExec=" + DesktopExecArgument(executablePath) + "\n";
+         "\nExec=" + DesktopExecArgument(executablePath) +
+         "\nTryExec=" + EscapeValue(executablePath) + "\n";
 }
 
 std::string DesktopEntryFileName(const std::string& valueName) {

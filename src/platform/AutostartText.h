@@ -18,20 +18,26 @@ std::string DesktopExecArgument(const std::string& executablePath);
 
 // What keeps common readers of autostart entries from starting the entry that
 // DesktopExecArgument writes for a path, although the entry is as the desktop entry standard
-// says. Found by trying GLib (`gio launch`, as GNOME starts entries) and systemd's autostart
-// generator (as systemd-managed sessions do) on the entries for every printable character:
+// says. Found by trying GLib 2.74 (`gio launch`, as GNOME starts entries) and systemd's
+// autostart generator with systemd's own check of the unit it writes (as systemd-managed
+// sessions start entries) on the entries for every printable character and for control
+// characters:
 // - '%': both look the program up before they turn "%%" back into '%';
 // - '\': the generator unescapes the argument once more ("\a" becomes a control character);
-// - a carriage return: GLib splits the argument there, and so does the generator when the
-//   path is not quoted (it holds no other reserved character).
+// - a control character (a tab, a line break, a carriage return, ...): GLib starts the path,
+//   systemd does not; the generator makes no unit of a carriage return outside quotes, and
+//   systemd refuses to load any unit whose program path holds a control character.
 struct DesktopStartTrouble {
-  std::string characters;  // those the path holds, each once, in the order above
+  std::string characters;  // those the path holds, each once: '%', '\', then control
+                           // characters in the order they come in the path
   bool glib = false;       // GLib does not start it
-  bool systemd = false;    // the generator makes no unit of it
+  bool systemd = false;    // a systemd-managed session does not start it
 };
 DesktopStartTrouble DesktopStartTroubleOf(const std::string& executablePath);
 
-// Whole XDG autostart entry that starts `executablePath`, shown under the name `name`.
+// Whole XDG autostart entry that starts `executablePath`, shown under the name `name`. Its
+// TryExec names the program too, so that readers skip the entry quietly once the program is
+// gone (an entry left in a home, or a package's entry kept after removal until purge).
 std::string DesktopEntryText(const std::string& name, const std::string& executablePath);
 
 // File name of that entry for the registration `valueName`: lower-case letters and digits,

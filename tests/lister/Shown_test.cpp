@@ -201,9 +201,16 @@ TEST(StatusOf, TheLogOnLineSaysWhichDesktopsWillNotStartThePath) {
       {"not registered, backslash", nullptr, false, "\\", false, true,
        "Start at log-on: not registered. Its path holds '\\': desktops that start entries "
        "through systemd's autostart generator will not start it at log-on."},
-      {"carriage return", "x", true, "\r", true, false,
-       here + " Its path holds a carriage return: desktops that start entries through GLib "
-              "(GNOME) will not start it at log-on."},
+      {"carriage return", "x", true, "\r", false, true,
+       here + " Its path holds a carriage return: desktops that start entries through "
+              "systemd's autostart generator will not start it at log-on."},
+      {"control characters", "x", true, "\t\n\x1b", false, true,
+       here + " Its path holds a tab and a line break and the control character 0x1B: "
+              "desktops that start entries through systemd's autostart generator will not "
+              "start it at log-on."},
+      {"GLib alone", "x", true, "%", true, false,
+       here + " Its path holds '%': desktops that start entries through GLib (GNOME) will not "
+              "start it at log-on."},
       {"several", "x", true, "%\\", true, true, here + " Its path holds '%' and '\\'" + endsBoth},
       {"another program's", "/usr/bin/other", false, "%", true, true,
        "Start at log-on: registered for another program: \"/usr/bin/other\"."},

@@ -2,7 +2,10 @@
 # Checks the Debian packages that scripts/package-deb.sh made: each holds exactly its files
 # with the right fields and passes lintian; the C library they need is the one INSTALL.txt
 # states; and on this machine the amd64 package is installed with apt-get, used by an
-# ordinary user, upgraded while the user's scheduler runs, removed and purged.
+# ordinary user, upgraded while the user's scheduler runs, removed and purged; the real
+# readers of autostart entries (GLib's gio launch, systemd's autostart generator) start the
+# scheduler from the package's system-wide entry for a user who never started it, and
+# nothing, quietly, from the entries left after removal.
 #   tests/package/check-deb.sh [folder of the packages, build/release]
 # Runs as root (it installs the package and adds a user "hvdebuser", both removed again; a
 # harbovale-scheduler package installed before it runs is purged). Needs the build
@@ -16,6 +19,8 @@ e2e="$root/tests/e2e"
 version=$(sed -n 's/^project(HarbovaleScheduler VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 PACKAGE=harbovale-scheduler
 PROGRAM_DIR=/opt/harbovale
+SYSTEM_ENTRY=/etc/xdg/autostart/harbovale-scheduler.desktop
+XDG_AUTOSTART_GENERATOR=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
 DEB_USER=hvdebuser
 DEB_ARCHS=${HARBOVALE_DEB_ARCHS:-amd64 arm64}
 WORK="$(mktemp -d /tmp/hv-package-deb.XXXXXX)"
@@ -50,7 +55,8 @@ deb_paths() {
 # What each package must hold: the release programs of its build tree and the rest.
 expected_paths() {
   {
-    printf '%s\n' opt opt/harbovale "opt/harbovale/Backup Jobs" usr usr/bin usr/bin/harbovale-jobs \
+    printf '%s\n' etc etc/xdg etc/xdg/autostart "${SYSTEM_ENTRY#/}" \
+      opt opt/harbovale "opt/harbovale/Backup Jobs" usr usr/bin usr/bin/harbovale-jobs \
       usr/share usr/share/doc usr/share/doc/$PACKAGE usr/share/doc/$PACKAGE/changelog.gz \
       usr/share/doc/$PACKAGE/copyright usr/share/lintian usr/share/lintian/overrides \
       usr/share/lintian/overrides/$PACKAGE usr/share/man usr/share/man/man1 \
@@ -92,7 +98,8 @@ check_package() {
   check "Version" equals "$(field Version "$deb")" "$version"
   check "Architecture" equals "$(field Architecture "$deb")" "$arch"
   dpkg-deb --control "$deb" "$CASE/DEBIAN"
-  check "no maintainer scripts" equals "$(ls "$CASE/DEBIAN" | tr '\n' ' ')" "control md5sums "
+  check "no maintainer scripts" equals "$(ls "$CASE/DEBIAN" | tr '\n' ' ')" "conffiles control md5sums "
+  check "the system-wide autostart entry is a conffile" equals "$(cat "$CASE/DEBIAN/conffiles")" "$SYSTEM_ENTRY"
   check "exactly its files" equals "$(deb_paths "$deb")" "$(expected_paths "$tree")"
   check "\"Backup Jobs\" is a folder" grep -q '^d.* \./opt/harbovale/Backup Jobs/$' <<<"$contents"
   check "harbovale-jobs on the PATH is the program's" \
@@ -100,6 +107,11 @@ check_package() {
   check "every file is root's" equals "$(awk '$2 != "root/root"' <<<"$contents")" ""
   mkdir -p "$CASE/tree"
   dpkg-deb --extract "$deb" "$CASE/tree"
+  check "the system-wide autostart entry is a valid desktop entry" \
+    desktop-file-validate "$CASE/tree$SYSTEM_ENTRY"
+  check "it starts the installed scheduler, if it is there (TryExec)" equals \
+    "$(grep -E '^(Exec|TryExec)=' "$CASE/tree$SYSTEM_ENTRY")" \
+    "$(printf 'Exec=%s\nTryExec=%s' "$PROGRAM_DIR/harbovale-scheduler" "$PROGRAM_DIR/harbovale-scheduler")"
   while read -r program; do
     check "$program is built for $machine" \
       grep -q "Machine:.*$machine" <(readelf -h "$CASE/tree/opt/harbovale/$program")
@@ -187,6 +199,40 @@ job_status() {
     jq -r --arg f "$1" '.files[] | select(.file == $f) | .status'
 }
 
+# ---- The readers of autostart entries, as in the user's desktop session ----------------
+user_entry() { echo "$(user_home)/.config/autostart/harbovale-scheduler.desktop"; }
+# session_start <faketime moment> <entry>: GLib starts the entry as GNOME does at log-in
+# (`gio launch`), as the user; what it and the program it starts write to standard error
+# goes to session.err.
+session_start() {
+  as_user_in_session "$1" gio launch "$2" >>"$CASE/session.out" 2>>"$CASE/session.err" </dev/null
+}
+# generate_units: the units systemd's autostart generator makes for the user, in units/
+# (what it says in generator.err); true when it made the scheduler's.
+generate_units() {
+  rm -rf "$CASE/units"
+  mkdir -p "$CASE/units"
+  XDG_CONFIG_HOME="$(user_home)/.config" "$XDG_AUTOSTART_GENERATOR" \
+    "$CASE/units" "$CASE/units" "$CASE/units" 2>"$CASE/generator.err"
+  [ -f "$(scheduler_unit)" ]
+}
+scheduler_unit() { echo "$CASE/units/app-harbovale\x2dscheduler@autostart.service"; }
+# systemd's own reading of that unit, as a systemd-managed session loads it before it
+# starts it: no complaint, the program there.
+systemd_accepts_unit() {
+  mkdir -p -m 0700 "$CASE/runtime"
+  XDG_RUNTIME_DIR="$CASE/runtime" systemd-analyze --user verify --man=no "$(scheduler_unit)" \
+    >"$CASE/verify.txt" 2>&1 && [ ! -s "$CASE/verify.txt" ]
+}
+# What the readers say about entries whose program is gone, as GLib and systemd skip them:
+# GLib no more than that it could not load them (it never tried to start anything).
+gio_only_refused_to_load() {
+  [ -s "$CASE/session.err" ] && ! grep -v 'Unable to load application information' "$CASE/session.err"
+}
+user_scheduler_gone() { ! user_scheduler_pid >/dev/null; }
+system_entry_as_packed() { cmp -s "$SYSTEM_ENTRY" "$root/packaging/debian/harbovale-scheduler.desktop"; }
+fails() { ! "$@"; }
+
 # Whatever the case installed, started or made goes again: the package (purged), the user's
 # scheduler, the user with its home and its lock folder (no XDG_RUNTIME_DIR: /tmp/harbovale-<uid>).
 cleanup_case() {
@@ -198,11 +244,14 @@ cleanup_case() {
   userdel -r "$DEB_USER" 2>/dev/null
 }
 
-# Installed as a person would: apt-get install of the file. An ordinary user's job file in
+# Installed as a person would: apt-get install of the file. A new user's desktop session
+# starts the scheduler from the system-wide autostart entry (GLib and systemd's generator
+# read it); with no job it removes only its own entry, quietly. An ordinary user's job file in
 # that user's copy of "Backup Jobs" starts once, the autostart entry names the installed
 # program, harbovale-jobs (on the PATH) shows the start. An upgrade while the scheduler runs
 # keeps its store, which the new program reads. Removal and purge leave none of the package's
-# files and every file of the user's.
+# files but the system-wide entry, a conffile, until purge, and every file of the user's;
+# the entries left start nothing and draw no complaint from the readers.
 case_amd64_package_from_install_to_purge() {
   local deb later cmd copy entry
   deb=$(deb_of amd64)
@@ -220,13 +269,29 @@ case_amd64_package_from_install_to_purge() {
   check "harbovale-jobs is on the PATH" equals "$(command -v harbovale-jobs)" /usr/bin/harbovale-jobs
   check "nothing started it" equals "$(pgrep -f "$PROGRAM_DIR/" | tr '\n' ' ')" ""
 
+  check "the system-wide autostart entry is there" system_entry_as_packed
+
+  # A new user who never started anything: the entry for every user starts the scheduler.
   require "an ordinary user" useradd -m "$DEB_USER" || return 1
   copy=$(deb_user_copy)
+  check "systemd's generator makes the unit of the system-wide entry" generate_units
+  check "that starts the installed scheduler" \
+    grep -qx "ExecStart=:$PROGRAM_DIR/harbovale-scheduler" "$(scheduler_unit)"
+  check "and systemd accepts it (see verify.txt)" systemd_accepts_unit
+  # No job yet: the scheduler ends by itself and removes its own entry, not the system one.
+  check "GLib starts the system-wide entry" session_start "@$WEDNESDAY 14:29:58" "$SYSTEM_ENTRY"
+  check "with no job, the scheduler ends by itself" wait_for 30 user_scheduler_gone
+  check "after registering itself (it made the user's autostart folder)" \
+    test -d "$(dirname "$(user_entry)")"
+  check "and removing its own entry" test ! -e "$(user_entry)"
+  check "not the system-wide one" system_entry_as_packed
+  check "nothing on standard error" test ! -s "$CASE/session.err"
+
   user_job demo 14:30:00
   cmd=$(counting_command "$(user_home)" demo)
-
-  start_user_scheduler "@$WEDNESDAY 14:29:58"
-  require "the user's scheduler runs" user_scheduler_pid >/dev/null || return 1
+  check "with a job, GLib starts the system-wide entry" \
+    session_start "@$WEDNESDAY 14:29:58" "$SYSTEM_ENTRY"
+  require "the user's scheduler runs" wait_for 10 user_scheduler_pid >/dev/null || return 1
   check "as the user" equals "$(ps -o user= -p "$(user_scheduler_pid)")" "$DEB_USER"
   require "the job starts" wait_for 30 started_once "$(user_home)" demo || return 1
   check "its start is in the store of the user's copy" \
@@ -237,6 +302,9 @@ case_amd64_package_from_install_to_purge() {
   entry="$(user_home)/.config/autostart/harbovale-scheduler.desktop"
   check "the autostart entry names the installed program" wait_for 10 deb_entry_is "$PROGRAM_DIR/harbovale-scheduler"
   check "and is a valid desktop entry" desktop-file-validate "$entry"
+  check "the same as the system-wide one, read in its place" cmp "$entry" "$SYSTEM_ENTRY"
+  check "systemd's generator makes one unit, of the user's entry" generate_units
+  check "nothing on standard error" test ! -s "$CASE/session.err"
   check "harbovale-jobs shows the job started" equals "$(job_status demo.hvj)" started
   check "and the scheduler running" equals \
     "$(as_user_in_session "@$WEDNESDAY 14:30:20" harbovale-jobs --output=json | jq -r .scheduler.running)" true
@@ -262,11 +330,27 @@ case_amd64_package_from_install_to_purge() {
   check "dpkg has it no more" eval '! installed'
   check "none of its files is left" no_package_files
   check "the user's files are kept" user_state_kept
+  # The entries left (the conffile until purge, the user's in the home) start nothing, and
+  # the readers say nothing of them: TryExec names a program that is not there.
+  check "the system-wide entry stays until purge (a conffile)" system_entry_as_packed
+  : >"$CASE/session.err"
+  check "GLib does not start the system-wide entry left" \
+    fails session_start "@$WEDNESDAY 14:31:00" "$SYSTEM_ENTRY"
+  check "nor the user's" fails session_start "@$WEDNESDAY 14:31:00" "$(user_entry)"
+  check "nothing started" user_scheduler_gone
+  check "GLib only says that it could not load them (session.err)" gio_only_refused_to_load
+  check "systemd's generator makes no unit of them" fails generate_units
+  check "and says nothing (generator.err)" test ! -s "$CASE/generator.err"
+  mv "$(user_entry)" "$CASE/user-entry"
+  check "nor of the system-wide one alone" fails generate_units
+  check "of which it says nothing either" test ! -s "$CASE/generator.err"
+  mv "$CASE/user-entry" "$(user_entry)"
   # (installed again for the purge: apt-get install was tried above)
   check "installed again" dpkg -i "$deb" >>"$CASE/apt.log"
   require "apt-get purge" apt purge "$PACKAGE" || return 1
   check "dpkg knows it no more" eval '! dpkg-query -W "$PACKAGE" >/dev/null 2>&1'
   check "none of its files is left" no_package_files
+  check "the system-wide entry neither" test ! -e "$SYSTEM_ENTRY"
   check "the user's files are kept" user_state_kept
 }
 

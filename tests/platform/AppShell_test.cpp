@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -211,9 +212,10 @@ TEST_F(AppShellTest, ALineThatNobodyReadsEndsNothingAndIsWrittenWhenItCanBe) {
 // Standard error on a full pipe whose reader is there but never reads (a log reader that
 // stalled), for the life of the object. Should a write still wait after five seconds, the
 // reader reads after all and says so (Rescued): the test then fails instead of hanging.
+// With `room`, the reader has taken that much of the full pipe: a longer line is cut short.
 class StandardErrorStalled {
  public:
-  StandardErrorStalled() {
+  explicit StandardErrorStalled(std::size_t room = 0) {
     int ends[2];
     if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     const std::string page(4096, 'x');
@@ -223,6 +225,9 @@ class StandardErrorStalled {
     }
     fcntl(ends[1], F_SETFL, 0);  // blocking, as a program's standard error is
     reader_ = ends[0];
+    std::string taken(room, '\0');
+    if (room > 0 && read(reader_, taken.data(), room) != static_cast<ssize_t>(room))
+      throw std::runtime_error("read failed");
     saved_ = dup(STDERR_FILENO);
     dup2(ends[1], STDERR_FILENO);
     close(ends[1]);
@@ -248,6 +253,15 @@ class StandardErrorStalled {
   StandardErrorStalled& operator=(const StandardErrorStalled&) = delete;
 
   bool Rescued() const { return rescued_; }
+
+  // What the pipe holds now, taken out of it.
+  std::string Drain() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(reader_, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+    return bytes;
+  }
 
  private:
   void RescueAfterFiveSeconds() {
@@ -294,6 +308,111 @@ TEST_F(AppShellTest, ALineStandardErrorDoesNotTakeHoldsTheLoopAMomentOnly) {
     shell_->ShowErrorBox("A.", [] {});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Harbovale Scheduler: A.\n") << terminate;
   }
+}
+
+// How long a line that standard error does not take holds the program: the bound itself.
+TEST_F(AppShellTest, ALineStandardErrorDoesNotTakeIsGivenUpAfterAbout200Milliseconds) {
+  testsupport::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+  shell_->SetTitle("Harbovale Scheduler");
+  const StandardErrorStalled stalled;
+  const auto start = std::chrono::steady_clock::now();
+  shell_->ShowErrorBox("A.", [] {});
+  const auto held = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(held, std::chrono::milliseconds(200));
+  EXPECT_LT(held, std::chrono::milliseconds(700)) << "a loaded machine may add some, not more";
+  EXPECT_FALSE(stalled.Rescued());
+}
+
+// The bounded write borrows SIGALRM and the process's interval timer: afterwards the signal's
+// action, the signal mask and the timer are as they were (the timer less the time spent), and
+// a timer of the program's that came due meanwhile fires at once, to the program's own action.
+std::atomic<int> programAlarms = 0;
+void CountProgramAlarm(int) { ++programAlarms; }
+
+TEST_F(AppShellTest, TheBoundedWriteLeavesSignalActionMaskAndIntervalTimerAsTheyWere) {
+  using namespace std::chrono_literals;
+  testsupport::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+  struct Case {
+    const char* label;
+    bool alarmBlocked;
+    std::chrono::microseconds timerLeft;
+  };
+  const Case cases[] = {{"SIGALRM blocked, timer due later", true, 100s},
+                        {"SIGALRM open, timer due later", false, 100s},
+                        {"SIGALRM open, timer due during the write", false, 50ms}};
+  for (const Case& c : cases) {
+    programAlarms = 0;
+    struct sigaction program {};
+    struct sigaction saved {};
+    program.sa_handler = &CountProgramAlarm;
+    program.sa_flags = SA_RESTART;
+    sigemptyset(&program.sa_mask);
+    sigaddset(&program.sa_mask, SIGUSR2);
+    ASSERT_EQ(sigaction(SIGALRM, &program, &saved), 0);
+    sigset_t mask, savedMask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGUSR1);
+    if (c.alarmBlocked) sigaddset(&mask, SIGALRM);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &mask, &savedMask), 0);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(c.timerLeft);
+    const itimerval timer{{50, 0},
+                          {static_cast<time_t>(seconds.count()),
+                           static_cast<suseconds_t>((c.timerLeft - seconds).count())}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
+    {
+      const StandardErrorStalled stalled;
+      shell_->ShowErrorBox("A.", [] {});
+    }
+    itimerval after{};
+    getitimer(ITIMER_REAL, &after);
+    struct sigaction now {};
+    sigaction(SIGALRM, nullptr, &now);
+    sigset_t maskNow;
+    sigprocmask(SIG_BLOCK, nullptr, &maskNow);
+    if (c.timerLeft < 200ms) {
+      // Due while the line waited: it fires now (unless already), and starts its interval.
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (programAlarms == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+      EXPECT_EQ(programAlarms, 1) << c.label;
+      getitimer(ITIMER_REAL, &after);
+      EXPECT_GT(after.it_value.tv_sec, 40) << c.label;
+    } else {
+      EXPECT_EQ(programAlarms, 0) << c.label;
+      EXPECT_EQ(after.it_value.tv_sec, 99) << c.label << ": about 0.2 s less than 100 s";
+    }
+    EXPECT_EQ(after.it_interval.tv_sec, 50) << c.label;
+    EXPECT_EQ(after.it_interval.tv_usec, 0) << c.label;
+    EXPECT_EQ(now.sa_handler, &CountProgramAlarm) << c.label;
+    EXPECT_EQ(now.sa_flags & SA_RESTART, SA_RESTART) << c.label;
+    EXPECT_TRUE(sigismember(&now.sa_mask, SIGUSR2)) << c.label;
+    EXPECT_EQ(sigismember(&maskNow, SIGALRM) == 1, c.alarmBlocked) << c.label;
+    EXPECT_TRUE(sigismember(&maskNow, SIGUSR1)) << c.label;
+
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigprocmask(SIG_SETMASK, &savedMask, nullptr);
+    sigaction(SIGALRM, &saved, nullptr);
+  }
+}
+
+// A line that standard error took only part of is ended with a line break before the next
+// line, so that the two never run together; the line after that needs none.
+TEST_F(AppShellTest, ALineCutShortIsEndedBeforeTheNextOne) {
+  testsupport::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+  shell_->SetTitle("Harbovale Scheduler");
+  const std::string longText(6000, 'A');  // longer than the room the reader made
+  StandardErrorStalled stalled(4096);
+  shell_->ShowErrorBox(longText, [] {});
+  const std::string before = stalled.Drain();
+  const auto cut = before.find("Harbovale Scheduler: AAAA");
+  ASSERT_NE(cut, std::string::npos) << "the line was not begun";
+  EXPECT_LT(before.size() - cut, longText.size()) << "the line was not cut short";
+  ASSERT_NE(before.back(), '\n');
+  shell_->ShowErrorBox("B.", [] {});
+  shell_->ShowErrorBox("C.", [] {});
+  EXPECT_EQ(stalled.Drain(), "\nHarbovale Scheduler: B.\nHarbovale Scheduler: C.\n");
+  EXPECT_FALSE(stalled.Rescued());
 }
 
 #endif

@@ -44,9 +44,10 @@ TEST(DesktopExecArgument, QuotesEscapesAndDoublesPercentByTheDesktopEntryRules) 
     EXPECT_EQ(platform::DesktopExecArgument(c.path), c.expected) << c.label;
 }
 
-// Tried with GLib's `gio launch` and systemd's autostart generator on the entries written for
-// every printable character, alone and after '%' or '\\', and for control characters: only
-// these fail.
+// Tried with GLib 2.74's `gio launch` and with systemd's autostart generator followed by
+// systemd's own check of the unit it writes (`systemd-analyze verify`), on the entries written
+// for every printable character, alone and after '%' or '\\', and for control characters:
+// only these fail. GLib starts paths with control characters; systemd starts none.
 TEST(DesktopStartTroubleOf, NamesTheCharactersAndTheReadersThatFail) {
   struct Case {
     const char* label;
@@ -56,14 +57,17 @@ TEST(DesktopStartTroubleOf, NamesTheCharactersAndTheReadersThatFail) {
   };
   const Case cases[] = {
       {"plain", "/opt/harbovale/harbovale-scheduler", "", false, false},
-      {"what quoting and escapes carry", "/opt/my $`'\"\t\n;&|*?~=apps/x", "", false, false},
+      {"what quoting and escapes carry", "/opt/my $`'\";&|*?~=apps/x", "", false, false},
       {"percent", "/opt/my 100% apps/x", "%", true, true},
       {"percent, unquoted and doubled", "/opt/a%%b/x", "%", true, true},
       {"backslash", "/opt/my \\apps/x", "\\", false, true},
       {"backslash before no escape letter", "/opt/a\\qb/x", "\\", false, true},
-      {"carriage return, quoted", "/opt/a \rb/x", "\r", true, false},
-      {"carriage return, unquoted", "/opt/a\rb/x", "\r", true, true},
-      {"all, in a fixed order", "/opt/\r\\b/100%/x", "%\\\r", true, true},
+      {"carriage return, quoted", "/opt/a \rb/x", "\r", false, true},
+      {"carriage return, unquoted", "/opt/a\rb/x", "\r", false, true},
+      {"line break", "/opt/a\nb/x", "\n", false, true},
+      {"tab", "/opt/a\tb/x", "\t", false, true},
+      {"other control characters", "/opt/a\x1b\x7f\x1b_b/x", "\x1b\x7f", false, true},
+      {"all, each once, in a fixed order", "/opt/\n\r\\b/100%/\r\n/x", "%\\\n\r", true, true},
   };
   for (const Case& c : cases) {
     const platform::DesktopStartTrouble trouble = platform::DesktopStartTroubleOf(c.path);
@@ -78,7 +82,15 @@ TEST(DesktopEntry, WholeEntryAndFileName) {
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Harbovale Scheduler\n"
-            "Exec=\"/opt/my apps/harbovale-scheduler\"\n");
+            "Exec=\"/opt/my apps/harbovale-scheduler\"\n"
+            "TryExec=/opt/my apps/harbovale-scheduler\n");
+  // TryExec is a plain string: no Exec quoting, no doubled '%', only the value escapes.
+  EXPECT_EQ(platform::DesktopEntryText("Harbovale Scheduler", "/opt/100% \\a\nb/x"),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Harbovale Scheduler\n"
+            "Exec=\"/opt/100%% \\\\\\\\a\\nb/x\"\n"
+            "TryExec=/opt/100% \\\\a\\nb/x\n");
   EXPECT_EQ(platform::DesktopEntryFileName("Harbovale Scheduler"), "harbovale-scheduler.desktop");
   EXPECT_EQ(platform::DesktopEntryFileName("A/../b.C"), "a----b-c.desktop");
 }

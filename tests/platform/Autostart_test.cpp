@@ -61,7 +61,8 @@ TEST_F(XdgAutostartTest, WritesTheEntryCreatingTheFolderAndRewritesItOnEachCall)
   platform::SystemAutostart().SetValue("Harbovale Scheduler", "/opt/my apps/harbovale-scheduler");
   EXPECT_EQ(ReadFile(EntryPath()),
             "[Desktop Entry]\nType=Application\nName=Harbovale Scheduler\n"
-            "Exec=\"/opt/my apps/harbovale-scheduler\"\n");
+            "Exec=\"/opt/my apps/harbovale-scheduler\"\n"
+            "TryExec=/opt/my apps/harbovale-scheduler\n");
   // Nothing else is left beside it (no temporary file).
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_.Root() / "autostart"),
                           std::filesystem::directory_iterator()),

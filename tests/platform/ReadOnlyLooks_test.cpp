@@ -94,6 +94,36 @@ TEST(AutostartQuery, ReadsWhatRegisteringWroteAndTellsWhichProgramItStarts) {
   EXPECT_FALSE(platform::ReadAutostartValue(name));
 }
 
+#ifndef _WIN32
+// As a desktop reads autostart entries: the user's entry in place of the system one of the
+// same name (a package's, for every user), the system one where the user has none, none
+// where the user's hides it; the first of the system folders that holds one counts.
+TEST(AutostartQuery, ReadsTheSystemEntryUnlessTheUsersOwnStandsInItsPlace) {
+  TempFolder config, first, second;
+  const testsupport::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.Root().string());
+  const testsupport::ScopedEnvironment configDirs(
+      "XDG_CONFIG_DIRS", first.Root().string() + ":relative:" + second.Root().string());
+  const std::string name = "Harbovale Scheduler", file = "harbovale-scheduler.desktop";
+  const auto put = [&](const std::filesystem::path& folder, const std::string& text) {
+    std::filesystem::create_directories(folder / "autostart");
+    std::ofstream(folder / "autostart" / file) << text;
+  };
+  EXPECT_FALSE(platform::ReadAutostartValue(name));
+  put(second.Root(), platform::DesktopEntryText(name, "/opt/second/x"));
+  EXPECT_EQ(platform::ReadAutostartValue(name), "/opt/second/x");
+  put(first.Root(), platform::DesktopEntryText(name, "/opt/harbovale/harbovale-scheduler"));
+  EXPECT_EQ(platform::ReadAutostartValue(name), "/opt/harbovale/harbovale-scheduler");
+  platform::SystemAutostart().SetValue(name, "/home/u/my apps/harbovale-scheduler");
+  EXPECT_EQ(platform::ReadAutostartValue(name), "\"/home/u/my apps/harbovale-scheduler\"");
+  put(config.Root(), "[Desktop Entry]\nType=Application\nName=Harbovale Scheduler\nHidden=true\n");
+  EXPECT_FALSE(platform::ReadAutostartValue(name));
+  // The scheduler's removal of its own entry leaves the system one, which counts again.
+  platform::SystemAutostart().DeleteValue(name);
+  EXPECT_EQ(platform::ReadAutostartValue(name), "/opt/harbovale/harbovale-scheduler");
+  EXPECT_TRUE(std::filesystem::exists(first.Root() / "autostart" / file));
+}
+#endif
+
 TEST(SystemTextToUtf8, KeepsAsciiAndGivesValidUtf8) {
   EXPECT_EQ(platform::SystemTextToUtf8("C:\\Tools\\backup.exe /job 1"),
             "C:\\Tools\\backup.exe /job 1");

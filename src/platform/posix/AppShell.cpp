@@ -14,7 +14,8 @@
 // reads must fail as a write, not end the program. Commands started meanwhile get SIGPIPE
 // back at its default (see Launcher). A reader that is there but does not read (a full
 // pipe, a terminal paused with Ctrl-S) holds the loop a moment only: a line it has not
-// taken within kLineWriteLimit is dropped.
+// taken within kLineWriteLimit is dropped, and a line cut short there is ended by a line
+// break before the next one, so that two lines never run together.
 
 #include "platform/AppShell.h"
 
@@ -59,6 +60,10 @@ timeval TimevalOf(std::chrono::microseconds span) {
           static_cast<suseconds_t>((span - seconds).count())};
 }
 
+std::chrono::microseconds SpanOf(const timeval& value) {
+  return std::chrono::seconds(value.tv_sec) + std::chrono::microseconds(value.tv_usec);
+}
+
 void IgnoreWriteAlarm(int) {}
 
 // While it lives, a write that waits is interrupted by SIGALRM (caught, without SA_RESTART,
@@ -69,10 +74,12 @@ void IgnoreWriteAlarm(int) {}
 // it still waits when a job started with the same standard error filled the pipe meanwhile,
 // or when a terminal has room for part of the line. Nor would O_NONBLOCK: the descriptor's
 // flags are shared with every process that holds it, the one that started us included.
+// Whoever holds the process's interval timer gets it back afterwards, less the time spent
+// here; one that came due meanwhile fires at once, to its own action.
 // The calls below cannot fail with these arguments.
 class WriteAlarm {
  public:
-  explicit WriteAlarm(std::chrono::microseconds limit) {
+  explicit WriteAlarm(std::chrono::microseconds limit) : armed_(SteadyClock::now()) {
     struct sigaction interrupt {};
     interrupt.sa_handler = &IgnoreWriteAlarm;
     sigemptyset(&interrupt.sa_mask);
@@ -82,7 +89,7 @@ class WriteAlarm {
     sigaddset(&alarm, SIGALRM);
     sigprocmask(SIG_UNBLOCK, &alarm, &previousMask_);
     const itimerval timer{TimevalOf(kLineWriteRetry), TimevalOf(limit)};
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    setitimer(ITIMER_REAL, &timer, &previousTimer_);
   }
   // Disarmed first: a signal that came meanwhile has been delivered by the time the
   // disarming call returns, so none is left for the previous action.
@@ -91,29 +98,39 @@ class WriteAlarm {
     setitimer(ITIMER_REAL, &off, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
     sigaction(SIGALRM, &previousAction_, nullptr);
+    const auto left = SpanOf(previousTimer_.it_value);
+    if (left == std::chrono::microseconds::zero()) return;  // it was not armed
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - armed_);
+    const itimerval previous{previousTimer_.it_interval,
+                             TimevalOf(std::max(left - spent, std::chrono::microseconds(1)))};
+    setitimer(ITIMER_REAL, &previous, nullptr);
   }
   WriteAlarm(const WriteAlarm&) = delete;
   WriteAlarm& operator=(const WriteAlarm&) = delete;
 
  private:
+  SteadyClock::time_point armed_;
   struct sigaction previousAction_ {};
   sigset_t previousMask_{};
+  itimerval previousTimer_{};
 };
 
-// Writes the whole text to standard error within kLineWriteLimit; false when it could not
-// (what was written of it stays written).
-[[gnu::cold]] bool WriteToStandardError(std::string_view text) {
+// Writes the text to standard error within kLineWriteLimit; how much of it was written
+// (the whole size when all of it was).
+[[gnu::cold]] std::size_t WriteToStandardError(std::string_view text) {
   const auto end = SteadyClock::now() + kLineWriteLimit;
   const WriteAlarm alarm(kLineWriteLimit);
-  while (!text.empty()) {
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = write(STDERR_FILENO, text.data() + done, text.size() - done);
     if (written > 0)
-      text.remove_prefix(static_cast<std::size_t>(written));
+      done += static_cast<std::size_t>(written);
     else if (written == 0 || errno != EINTR)
-      return false;
-    if (!text.empty() && SteadyClock::now() >= end) return false;
+      return done;
+    if (done < text.size() && SteadyClock::now() >= end) return done;
   }
-  return true;
+  return done;
 }
 
 class PosixAppShell;
@@ -220,9 +237,14 @@ class PosixAppShell final : public AppShell {
     WriteLine(text);
   }
 
-  // Counts for the bound only when the whole line was written.
+  // Counts for the bound only when the whole line was written. A line cut short is ended
+  // first by the next line written, whose own line break may in turn be all that goes out.
   [[gnu::cold]] void WriteLine(const std::string& text) {
-    if (!WriteToStandardError((title_.empty() ? text : title_ + ": " + text) + "\n")) return;
+    const std::string ended = lineCutShort_ ? "\n" : "";
+    const std::string line = ended + (title_.empty() ? text : title_ + ": " + text) + "\n";
+    const std::size_t written = WriteToStandardError(line);
+    if (written > 0) lineCutShort_ = written < line.size() && written > ended.size();
+    if (written < line.size()) return;
     lastLine_ = text;
     quietTickSinceLine_ = false;
   }
@@ -302,6 +324,7 @@ class PosixAppShell final : public AppShell {
   bool closing_ = false;
   posix::DesktopNotice notice_;
   std::string lastLine_;
+  bool lineCutShort_ = false;  // standard error holds the start of a line and no break yet
   bool quietTickSinceLine_ = false;
   bool errorInTick_ = false;
 };

@@ -8,7 +8,7 @@ case_path_with_reserved_characters_is_quoted() {
   add_idle_job "$copy"
   start_scheduler "$copy"
   check "Exec holds the quoted, escaped path" \
-    wait_for 30 entry_is "\"$CASE/my apps \\\\\$HOME/$SCHEDULER_EXE\""
+    wait_for 30 entry_is "\"$CASE/my apps \\\\\$HOME/$SCHEDULER_EXE\"" "$copy/$SCHEDULER_EXE"
   check "the entry is a valid desktop entry" desktop-file-validate "$(autostart_entry)"
 }
 
@@ -69,9 +69,11 @@ case_read_only_autostart_folder() {
 
 # The entry is as the desktop entry rules say for every path, but two real readers of such
 # entries do not start every path: GLib (`gio launch`, as GNOME starts entries) and
-# systemd's autostart generator (as systemd-managed sessions do; its unit is what the
-# session would start) both start a path with spaces, neither one holding '%', the
-# generator none holding '\'. The companion's log-on line says which.
+# systemd's autostart generator (as systemd-managed sessions do; its unit, as systemd itself
+# reads it, is what the session would start) both start a path with spaces, neither one
+# holding '%'; systemd none holding '\' or a control character (the generator makes no unit
+# of an unquoted carriage return, and systemd refuses the unit of a quoted one or of a line
+# break), while GLib starts those. The companion's log-on line says which.
 case_desktops_that_cannot_start_the_registered_path_are_named() {
   require "GLib's gio and systemd's autostart generator are here" \
     test -x "$XDG_AUTOSTART_GENERATOR" -a -x "$(command -v gio)" || return 1
@@ -79,8 +81,15 @@ case_desktops_that_cannot_start_the_registered_path_are_named() {
   check_desktop_readers "$CASE/my apps" starts starts "" || return 1
   check_desktop_readers "$CASE/my 100% apps" "does not start" "does not start" \
     " Its path holds '%': $glibAndSystemd" || return 1
+  local systemdOnly="desktops that start entries through systemd's autostart generator will not start it at log-on."
   check_desktop_readers "$CASE/my \\apps" starts "does not start" \
-    " Its path holds '\\': desktops that start entries through systemd's autostart generator will not start it at log-on."
+    " Its path holds '\\': $systemdOnly" || return 1
+  check_desktop_readers "$CASE/my"$'\r'"apps" starts "does not start" \
+    " Its path holds a carriage return: $systemdOnly" || return 1
+  check_desktop_readers "$CASE/my "$'\r'"apps" starts "does not start" \
+    " Its path holds a carriage return: $systemdOnly" || return 1
+  check_desktop_readers "$CASE/my"$'\n'"apps" starts "does not start" \
+    " Its path holds a line break: $systemdOnly"
 }
 
 XDG_AUTOSTART_GENERATOR=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
@@ -116,9 +125,19 @@ check_desktop_readers() {
   local unit="$units/app-harbovale\\x2dscheduler@autostart.service"
   if [ "$systemd" == starts ]; then
     check "the generator makes a unit that starts it" grep -qF "$copy/$SCHEDULER_EXE" "$unit"
+    check "which systemd accepts" systemd_accepts "$unit"
   else
-    check "the generator makes no unit of it" test ! -e "$unit"
+    check "the generator makes no unit of it, or one that systemd refuses" \
+      fails systemd_accepts "$unit"
   fi
+}
+# systemd_accepts <unit>: systemd reads the unit as a session's manager does before it
+# starts it, and says nothing against it (what it says is in verify.txt).
+systemd_accepts() {
+  [ -e "$1" ] || return 1
+  mkdir -p -m 0700 "$CASE/verify-runtime"
+  XDG_RUNTIME_DIR="$CASE/verify-runtime" systemd-analyze --user verify --man=no "$1" \
+    >"$CASE/verify.txt" 2>&1 && [ ! -s "$CASE/verify.txt" ]
 }
 gio_launch() { env XDG_CONFIG_HOME="$(config_dir)" gio launch "$(autostart_entry)" 2>>"$CASE/gio.err"; }
 fails() { ! "$@"; }

@@ -23,11 +23,14 @@ state_dir() { echo "$CASE/state"; }
 user_copy() { echo "$(state_dir)/harbovale-scheduler$1"; }
 autostart_entry() { echo "$CASE/config/autostart/harbovale-scheduler.desktop"; }
 
-# The entry that registers the executable at <path> (already quoted as Exec wants it).
+# expected_entry <Exec argument> [<TryExec path>]: the entry that registers an executable,
+# its path as the Exec argument (already quoted as Exec wants it) and as TryExec (the
+# argument itself when not given).
 expected_entry() {
-  printf '[Desktop Entry]\nType=Application\nName=Harbovale Scheduler\nExec=%s\n' "$1"
+  printf '[Desktop Entry]\nType=Application\nName=Harbovale Scheduler\nExec=%s\nTryExec=%s\n' \
+    "$1" "${2:-$1}"
 }
-entry_is() { [ "$(cat "$(autostart_entry)" 2>/dev/null)" == "$(expected_entry "$1")" ]; }
+entry_is() { [ "$(cat "$(autostart_entry)" 2>/dev/null)" == "$(expected_entry "$@")" ]; }
 
 # start_scheduler <folder> [faketime moment]: its standard output and error go to
 # scheduler.out and scheduler.err in the folder, or in SCHEDULER_LOGS when a case sets it.
