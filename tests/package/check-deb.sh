@@ -218,11 +218,15 @@ generate_units() {
 }
 scheduler_unit() { echo "$CASE/units/app-harbovale\x2dscheduler@autostart.service"; }
 # systemd's own reading of that unit, as a systemd-managed session loads it before it
-# starts it: no complaint, the program there.
+# starts it: no complaint about it (verify.txt may speak of other units of the machine), the
+# program there. Its runtime folder is short: socket paths must fit.
 systemd_accepts_unit() {
-  mkdir -p -m 0700 "$CASE/runtime"
-  XDG_RUNTIME_DIR="$CASE/runtime" systemd-analyze --user verify --man=no "$(scheduler_unit)" \
-    >"$CASE/verify.txt" 2>&1 && [ ! -s "$CASE/verify.txt" ]
+  local runtime status=0
+  runtime=$(mktemp -d /tmp/hv-rt.XXXXXX)
+  XDG_RUNTIME_DIR="$runtime" systemd-analyze --user verify --man=no "$(scheduler_unit)" \
+    >"$CASE/verify.txt" 2>&1 || status=$?
+  rm -rf "$runtime"
+  [ $status == 0 ] && ! grep -qF "$(basename "$(scheduler_unit)")" "$CASE/verify.txt"
 }
 # What the readers say about entries whose program is gone, as GLib and systemd skip them:
 # GLib no more than that it could not load them (it never tried to start anything).

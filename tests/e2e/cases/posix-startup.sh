@@ -132,12 +132,16 @@ check_desktop_readers() {
   fi
 }
 # systemd_accepts <unit>: systemd reads the unit as a session's manager does before it
-# starts it, and says nothing against it (what it says is in verify.txt).
+# starts it, and says nothing against it (what it says is in verify.txt; it may speak of
+# other units of the machine too). Its runtime folder is short: socket paths must fit.
 systemd_accepts() {
   [ -e "$1" ] || return 1
-  mkdir -p -m 0700 "$CASE/verify-runtime"
-  XDG_RUNTIME_DIR="$CASE/verify-runtime" systemd-analyze --user verify --man=no "$1" \
-    >"$CASE/verify.txt" 2>&1 && [ ! -s "$CASE/verify.txt" ]
+  local runtime status=0
+  runtime=$(mktemp -d /tmp/hv-rt.XXXXXX)
+  XDG_RUNTIME_DIR="$runtime" systemd-analyze --user verify --man=no "$1" >"$CASE/verify.txt" 2>&1 ||
+    status=$?
+  rm -rf "$runtime"
+  [ $status == 0 ] && ! grep -qF "$(basename "$1")" "$CASE/verify.txt"
 }
 gio_launch() { env XDG_CONFIG_HOME="$(config_dir)" gio launch "$(autostart_entry)" 2>>"$CASE/gio.err"; }
 fails() { ! "$@"; }
