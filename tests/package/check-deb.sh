@@ -234,6 +234,21 @@ gio_only_refused_to_load() {
   [ -s "$CASE/session.err" ] && ! grep -v 'Unable to load application information' "$CASE/session.err"
 }
 user_scheduler_gone() { ! user_scheduler_pid >/dev/null; }
+# program_file_gone <pid>: the process runs a program file that was replaced or removed.
+program_file_gone() { [[ "$(readlink "/proc/$1/exe")" == *" (deleted)" ]]; }
+# The command by which INSTALL.txt tells a user to hide the package's entry (two lines).
+install_text_hide_command() {
+  sed -n '/^ *printf .*Hidden=true/,/harbovale-scheduler\.desktop$/p' "$root/packaging/INSTALL-linux.txt" |
+    sed -z 's/\\\n//g; s/^ *//; s/  */ /g'
+}
+log_on_line() {
+  as_user_in_session "@$WEDNESDAY 14:30:00" harbovale-jobs | grep '^Start at log-on:'
+}
+# The command by which INSTALL.txt tells a user to end the scheduler of the package.
+install_text_end_command() {
+  sed -n 's/^ *\(pkill -TERM -u "\$USER" -f \/opt\/harbovale\/harbovale-scheduler\)$/\1/p' \
+    "$root/packaging/INSTALL-linux.txt" | head -n 1
+}
 system_entry_as_packed() { cmp -s "$SYSTEM_ENTRY" "$root/packaging/debian/harbovale-scheduler.desktop"; }
 fails() { ! "$@"; }
 
@@ -253,9 +268,10 @@ cleanup_case() {
 # read it); with no job it removes only its own entry, quietly. An ordinary user's job file in
 # that user's copy of "Backup Jobs" starts once, the autostart entry names the installed
 # program, harbovale-jobs (on the PATH) shows the start. An upgrade while the scheduler runs
-# keeps its store, which the new program reads. Removal and purge leave none of the package's
-# files but the system-wide entry, a conffile, until purge, and every file of the user's;
-# the entries left start nothing and draw no complaint from the readers.
+# keeps its store, which the new program reads. Removal leaves none of the package's files
+# but the system-wide entry (a conffile, which purge removes) and every file of the user's;
+# the scheduler that runs goes on until ended with INSTALL.txt's command; the entries left
+# start nothing and draw no complaint from the readers.
 case_amd64_package_from_install_to_purge() {
   local deb later cmd copy entry
   deb=$(deb_of amd64)
@@ -290,6 +306,16 @@ case_amd64_package_from_install_to_purge() {
   check "and removing its own entry" test ! -e "$(user_entry)"
   check "not the system-wide one" system_entry_as_packed
   check "nothing on standard error" test ! -s "$CASE/session.err"
+  check "harbovale-jobs: the system-wide entry starts it at log-on" equals "$(log_on_line)" \
+    "Start at log-on: registered, for the scheduler in this folder."
+  # The user who wants none of it hides the system-wide entry as INSTALL.txt says.
+  check "INSTALL.txt's entry that hides it" as_user_in_session "@$WEDNESDAY 14:30:00" \
+    bash -c "$(install_text_hide_command)"
+  check "is a valid desktop entry" desktop-file-validate "$(user_entry)"
+  check "systemd's generator makes no unit then" fails generate_units
+  check "harbovale-jobs says it is not registered" equals "$(log_on_line)" \
+    "Start at log-on: not registered."
+  rm -f "$(user_entry)"
 
   user_job demo 14:30:00
   cmd=$(counting_command "$(user_home)" demo)
@@ -320,6 +346,7 @@ case_amd64_package_from_install_to_purge() {
   require "apt-get install of a later version over it" apt install "$later/${PACKAGE}_${version}+1_amd64.deb" || return 1
   check "dpkg has the later version" equals "$(installed_version)" "$version+1"
   check "the scheduler still runs" kill -0 "$pid"
+  check "from the program file it was started from" program_file_gone "$pid"
   check "its store is kept" user_state_kept
   stop_user_scheduler
   # The next log-in, within the job's five minutes: the new program reads the kept store.
@@ -327,13 +354,18 @@ case_amd64_package_from_install_to_purge() {
   start_user_scheduler "@$WEDNESDAY 14:31:00"
   check "the new program starts the next job" wait_for 30 started_once "$(user_home)" marker
   check "but not the one it started before" started_once "$(user_home)" demo
-  stop_user_scheduler
   STORE_FINGERPRINT=$(fingerprint "${copy}qelvarn.dat")
 
+  pid=$(user_scheduler_pid)
   require "apt-get remove" apt remove "$PACKAGE" || return 1
   check "dpkg has it no more" eval '! installed'
   check "none of its files is left" no_package_files
   check "the user's files are kept" user_state_kept
+  check "the running scheduler goes on" kill -0 "$pid"
+  check "from the program file it was started from" program_file_gone "$pid"
+  check "INSTALL.txt's command ends it" as_user_in_session "@$WEDNESDAY 14:31:00" \
+    sh -c "exec $(install_text_end_command)"
+  check "it has ended" wait_for 20 user_scheduler_gone
   # The entries left (the conffile until purge, the user's in the home) start nothing, and
   # the readers say nothing of them: TryExec names a program that is not there.
   check "the system-wide entry stays until purge (a conffile)" system_entry_as_packed
