@@ -30,6 +30,7 @@ BUILD="$root/build/native"  # the native build tree, for the end-to-end librarie
 source "$e2e/lib/common.sh"
 source "$e2e/lib/jobs.sh"
 source "$e2e/lib/posix.sh"
+unset XDG_CONFIG_DIRS  # the machine's own: the package's system-wide entry is read there
 
 deb_of() { echo "$RELEASE/${PACKAGE}_${version}_$1.deb"; }
 field() { dpkg-deb --field "$2" "$1"; }

@@ -52,8 +52,15 @@ class XdgAutostartTest : public ::testing::Test {
               "Failed to set data for 'Harbovale Scheduler'");
   }
 
+  // The system's autostart folder ($XDG_CONFIG_DIRS/autostart) is one of the test's too.
+  std::filesystem::path SystemEntryPath() const {
+    return system_.Root() / "autostart" / "harbovale-scheduler.desktop";
+  }
+
   TempFolder config_;
   testsupport::ScopedEnvironment configHome_{"XDG_CONFIG_HOME", config_.Root().string()};
+  TempFolder system_;
+  testsupport::ScopedEnvironment configDirs_{"XDG_CONFIG_DIRS", system_.Root().string()};
 };
 
 TEST_F(XdgAutostartTest, WritesTheEntryCreatingTheFolderAndRewritesItOnEachCall) {
@@ -74,6 +81,21 @@ TEST_F(XdgAutostartTest, DeleteRemovesTheEntryAndIgnoresAMissingOne) {
   platform::SystemAutostart().DeleteValue("Harbovale Scheduler");
   EXPECT_FALSE(std::filesystem::exists(EntryPath()));
   EXPECT_NO_THROW(platform::SystemAutostart().DeleteValue("Harbovale Scheduler"));
+}
+
+// The system's entry of the same name (a package's, for every user) is not the scheduler's:
+// writing and removing its own leaves that one as it was.
+TEST_F(XdgAutostartTest, WritingAndRemovingItsOwnEntryLeavesTheSystemOne) {
+  const std::string system = platform::DesktopEntryText("Harbovale Scheduler", "/opt/h/x");
+  std::filesystem::create_directories(SystemEntryPath().parent_path());
+  std::ofstream(SystemEntryPath(), std::ios::binary) << system;
+  platform::SystemAutostart().SetValue("Harbovale Scheduler", "/home/u/apps/x");
+  EXPECT_EQ(ReadFile(EntryPath()),
+            platform::DesktopEntryText("Harbovale Scheduler", "/home/u/apps/x"));
+  platform::SystemAutostart().DeleteValue("Harbovale Scheduler");
+  EXPECT_NO_THROW(platform::SystemAutostart().DeleteValue("Harbovale Scheduler"));
+  EXPECT_FALSE(std::filesystem::exists(EntryPath()));
+  EXPECT_EQ(ReadFile(SystemEntryPath()), system);
 }
 
 TEST_F(XdgAutostartTest, AnAutostartPlaceThatIsNotAFolderRaisesTheRegistryError) {
@@ -119,32 +141,47 @@ std::string SetValueWithoutRoot(const std::string& path) {
   }
 }
 
+// The entry that counts is the one a desktop reads: where the user has none, a system one
+// (a package's, for every user) that starts exactly this program is the registration in
+// place, and a scheduler it started goes on without an error.
 TEST_F(XdgAutostartTest, AReadOnlyFolderIsNoErrorWhenItAlreadyHoldsExactlyTheEntry) {
   using std::filesystem::perms;
   const std::string path = "/opt/my apps/harbovale-scheduler";
+  const std::string same = platform::DesktopEntryText("Harbovale Scheduler", path);
+  const std::string other = platform::DesktopEntryText("Harbovale Scheduler", "/opt/x");
   struct Case {
     const char* label;
     std::optional<std::string> entry;
     perms entryPermissions;
+    std::optional<std::string> systemEntry;
     const char* expected;
   };
   const perms readable = perms::owner_read | perms::group_read | perms::others_read;
   const Case cases[] = {
-      {"the same entry", platform::DesktopEntryText("Harbovale Scheduler", path), readable,
-       "registered"},
-      {"the same entry, unreadable", platform::DesktopEntryText("Harbovale Scheduler", path),
-       perms::none, "refused"},
-      {"an entry for another path", platform::DesktopEntryText("Harbovale Scheduler", "/opt/x"),
-       readable, "refused"},
-      {"no entry", std::nullopt, readable, "refused"},
+      {"the same entry", same, readable, std::nullopt, "registered"},
+      {"the same entry, unreadable", same, perms::none, std::nullopt, "refused"},
+      {"an entry for another path", other, readable, std::nullopt, "refused"},
+      {"no entry", std::nullopt, readable, std::nullopt, "refused"},
+      {"no entry of the user's, the same system one", std::nullopt, readable, same, "registered"},
+      {"no entry of the user's, a system one for another path", std::nullopt, readable, other,
+       "refused"},
+      {"the user's for another path, the same system one", other, readable, same, "refused"},
   };
   const perms readOnlyFolder = perms::owner_read | perms::owner_exec | perms::group_read |
                                perms::group_exec | perms::others_read | perms::others_exec;
+  std::filesystem::permissions(system_.Root(), readOnlyFolder | perms::owner_write);
   // The child may not be the folder's owner: it must reach the folder whatever the umask.
   std::filesystem::permissions(config_.Root(), readOnlyFolder | perms::owner_write);
   const std::filesystem::path folder = config_.Root() / "autostart";
   for (const Case& c : cases) {
     std::filesystem::create_directories(folder);
+    std::filesystem::remove_all(system_.Root() / "autostart");
+    if (c.systemEntry) {
+      std::filesystem::create_directories(system_.Root() / "autostart");
+      std::filesystem::permissions(system_.Root() / "autostart", readOnlyFolder);
+      std::ofstream(SystemEntryPath(), std::ios::binary) << *c.systemEntry;
+      std::filesystem::permissions(SystemEntryPath(), readable);
+    }
     if (c.entry) {
       std::ofstream(EntryPath(), std::ios::binary) << *c.entry;
       std::filesystem::permissions(EntryPath(), c.entryPermissions);
@@ -160,6 +197,7 @@ TEST_F(XdgAutostartTest, AReadOnlyFolderIsNoErrorWhenItAlreadyHoldsExactlyTheEnt
       EXPECT_EQ(ReadFile(EntryPath()), *c.entry) << c.label << ": left as it was";
     }
     EXPECT_FALSE(TemporaryFileLeft()) << c.label;
+    if (c.systemEntry) EXPECT_EQ(ReadFile(SystemEntryPath()), *c.systemEntry) << c.label;
     std::filesystem::remove_all(folder);
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/AutostartRule.h"
 #include "platform/AutostartText.h"
 #include "platform/Files.h"
+#include "platform/posix/AutostartEntries.h"
 #include "platform/posix/RuntimePaths.h"
 
 namespace platform {
@@ -34,6 +35,8 @@ bool MakeFolders(const std::string& folder) {
 
 // The entries of the autostart folder. An entry is replaced in one step (the same path as
 // the last-run store), so a session starting at that moment never reads half an entry.
+// What is read is the entry a desktop reads: where the user has none, a system one that
+// starts exactly this program (a package's, for every user) is the registration in place.
 class DesktopEntries final : public AutostartStore {
  public:
   bool Write(const std::string& valueName, const std::string& data) override {
@@ -41,9 +44,7 @@ class DesktopEntries final : public AutostartStore {
            ReplaceWholeFile(EntryPath(valueName), data) == SaveOutcome::Saved;
   }
   std::optional<std::string> Read(const std::string& valueName) override {
-    FileContents entry = ReadWholeFile(EntryPath(valueName));
-    if (entry.outcome != ReadOutcome::Read) return std::nullopt;
-    return std::move(entry.bytes);
+    return ReadAutostartEntry(DesktopEntryFileName(valueName));
   }
 };
 
@@ -55,7 +56,8 @@ class XdgAutostart final : public Autostart {
   }
 
   // As with the registry value, the outcome is not looked at: a missing entry is the usual
-  // case, and the program ends right after.
+  // case, and the program ends right after. Only the user's own entry goes: a system one
+  // is not the scheduler's to remove.
   void DeleteValue(const std::string& valueName) override { unlink(EntryPath(valueName).c_str()); }
 };
 

@@ -10,6 +10,9 @@ IDLE_COMMAND=true
 E2E_LC_ALL=${E2E_LC_ALL:-C.UTF-8}
 export NO_FAKE_STAT=1
 export FAKETIME_DONT_RESET=1
+# No system-wide autostart entries: a package installed meanwhile (the package stage runs
+# beside this one) puts one in /etc/xdg/autostart, which the companion would read.
+export XDG_CONFIG_DIRS=/nonexistent/harbovale-e2e-xdg
 export TZ=UTC
 
 platform_start() { :; }
