@@ -22,12 +22,11 @@ std::string FolderView::PathOf(const std::string& name) const {
 
 namespace {
 
-// Every save into the copy looks at the copy's folders first (MakeFolders): a copy that
-// someone else could reach is not used.
+// Every save into the copy looks at the copy's folders first, and writes through the folder
+// it looked at: a copy that someone else could reach is not used.
 platform::SaveOutcome SaveIntoCopy(const TStrings& lines, const std::string& copy,
-                                   const std::string& path) {
-  return platform::MakeFolders(copy) ? lines.TrySaveLines(path)
-                                     : platform::SaveOutcome::CannotCreate;
+                                   const std::string& name) {
+  return platform::ReplaceWholeFileInCopy(copy, name, lines.SavedText());
 }
 
 }  // namespace
@@ -37,10 +36,10 @@ void SaveLinesInto(const TStrings& lines, const FolderView& folder, const std::s
   std::string path = folder.PathOf(name);
   const bool inCopy = path != folder.real + name;
   platform::SaveOutcome outcome =
-      inCopy ? SaveIntoCopy(lines, folder.copy, path) : lines.TrySaveLines(path);
+      inCopy ? SaveIntoCopy(lines, folder.copy, name) : lines.TrySaveLines(path);
   if (outcome == platform::SaveOutcome::Refused && !inCopy && !folder.copy.empty()) {
     path = folder.copy + name;
-    outcome = SaveIntoCopy(lines, folder.copy, path);
+    outcome = SaveIntoCopy(lines, folder.copy, name);
   }
   TStrings::RaiseSaveError(outcome, path);
 }

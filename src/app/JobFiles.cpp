@@ -26,11 +26,9 @@ namespace {
 
 }  // namespace
 
-void RefuseAnUnsafeLink(const std::string& path, std::string_view kind,
-                        const platform::FolderLook& folder) {
-  // A link in a folder that only its owner and root may write is theirs.
-  if (folder.othersMayAddEntries)
-    if (const auto reason = platform::UnsafeLinkReason(path)) RefuseUnsafe(kind, path, *reason);
+void RefuseAnUnsafeLink(const std::string& path, std::string_view kind) {
+  // A link is followed only where it is this user's or root's.
+  if (const auto reason = platform::UnsafeLinkReason(path)) RefuseUnsafe(kind, path, *reason);
 }
 
 void RefuseAnUnsafeFile(const platform::InputFile& file, const std::string& path,
@@ -44,7 +42,10 @@ void RefuseAnUnsafeFile(const platform::InputFile& file, const std::string& path
   if (folder.unsafeReason) RefuseUnsafe(kind, path, *folder.unsafeReason);
 }
 
-void LoadLastRunStore(TStrings& store, const std::string& path, platform::ReadSharing sharing) {
+void LoadLastRunStore(TStrings& store, const FolderView& program, const std::string& path,
+                      platform::ReadSharing sharing) {
+  if (!program.copy.empty() && path.starts_with(program.copy))
+    platform::RefuseAnUnsafeCopy(program.copy);
   ReadUnlessUnsafe(path, "last-run store", platform::LookAtFolderOf(path), sharing,
                    [&](platform::InputFile& file) { store.LoadLines(file); });
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/FolderView.h"
 #include "foundation/TStringList.h"
 #include "listing/Tokens.h"
 #include "platform/Files.h"
@@ -22,8 +23,7 @@ std::string ExtensionOf(const std::string& name);
 bool IsJobFile(std::string_view type, const std::string& name);
 
 // The halves of ReadUnlessUnsafe (below), before and after the open.
-void RefuseAnUnsafeLink(const std::string& path, std::string_view kind,
-                        const platform::FolderLook& folder);
+void RefuseAnUnsafeLink(const std::string& path, std::string_view kind);
 void RefuseAnUnsafeFile(const platform::InputFile& file, const std::string& path,
                         std::string_view kind, const platform::FolderLook& folder);
 
@@ -39,16 +39,18 @@ template <typename Read>
 auto ReadUnlessUnsafe(const std::string& path, std::string_view kind,
                       const platform::FolderLook& folder, platform::ReadSharing sharing,
                       Read read) {
-  RefuseAnUnsafeLink(path, kind, folder);
+  RefuseAnUnsafeLink(path, kind);
   platform::InputFile file(path, sharing);
   RefuseAnUnsafeFile(file, path, kind, folder);
   return read(file);
 }
 
 // Loads the last-run store at `path` into `store` as LoadLines does, refused as a job file
-// is ("Unsafe last-run store %s: <reason>"): its lines decide which jobs start. The
-// scheduler and its companion read it through this alone.
-void LoadLastRunStore(TStrings& store, const std::string& path,
+// is ("Unsafe last-run store %s: <reason>"): its lines decide which jobs start. When `path`
+// lies in this user's copy of `program`, the copy's folders are looked at first, as a save
+// into it looks at them ("Unsafe folder %s: <reason>"). The scheduler and its companion read
+// it through this alone.
+void LoadLastRunStore(TStrings& store, const FolderView& program, const std::string& path,
                       platform::ReadSharing sharing = platform::ReadSharing::ReadersOnly);
 
 // Reads the schedule lines of job files of one folder one after the other: Read(name) gives

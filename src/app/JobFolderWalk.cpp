@@ -6,6 +6,7 @@
 
 #include "app/JobFiles.h"
 #include "listing/Directory.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterA
   // the first entry.
   std::vector<Found> fromCopy;
   std::unordered_map<std::string, std::size_t> copyIndex;  // by FileNameKey
+  // Job files are read only from a copy whose folders a save into it would use.
+  if (!jobs.copy.empty() && platform::FolderExists(jobs.copy)) platform::RefuseAnUnsafeCopy(jobs.copy);
   if (!jobs.copy.empty()) {
     ListEntries(jobs.copy, exclusions, [&](const platform::FolderEntry& entry) {
       Found& each = fromCopy.emplace_back(FoundOf(entry));

@@ -11,7 +11,7 @@ TForm1::TForm1(SchedContext& context) : context_(context), errors_(context.shell
   context_.autostart.SetValue(kAutostartValueName, context_.exePath);
   SchedState& state = context_.state;
   const std::string store = state.StorePath();  // the user's copy's, where it holds one
-  if (platform::FileExists(store)) LoadLastRunStore(state.LastRunStore, store);
+  if (platform::FileExists(store)) LoadLastRunStore(state.LastRunStore, state.program, store);
 }
 
 void TForm1::LoadJobsTimer() {

@@ -214,12 +214,16 @@ void TStrings::SaveLines(const std::string& path) const {
 }
 
 platform::SaveOutcome TStrings::TrySaveLines(const std::string& path) const {
+  return platform::ReplaceWholeFile(path, SavedText());
+}
+
+std::string TStrings::SavedText() const {
   std::string text;
   for (int i = 0; i < LineCount(); ++i) {
     text += LineRef(i);
     text += "\r\n";
   }
-  return platform::ReplaceWholeFile(path, text);
+  return text;
 }
 
 void TStrings::RaiseSaveError(platform::SaveOutcome outcome, const std::string& path) {

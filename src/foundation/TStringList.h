@@ -63,6 +63,8 @@ class TStrings {
   // place to save in when the folder refuses (Refused). RaiseSaveError raises what
   // SaveLines raises for an outcome other than Saved.
   platform::SaveOutcome TrySaveLines(const std::string& path) const;
+  // What SaveLines writes: every line followed by CR LF.
+  std::string SavedText() const;
   static void RaiseSaveError(platform::SaveOutcome outcome, const std::string& path);
 
  protected:

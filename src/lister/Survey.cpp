@@ -88,7 +88,8 @@ void LoadStore(SchedState& state, Survey& survey) {
     return;
   }
   try {
-    LoadLastRunStore(state.LastRunStore, survey.storePath, platform::ReadSharing::Everyone);
+    LoadLastRunStore(state.LastRunStore, state.program, survey.storePath,
+                     platform::ReadSharing::Everyone);
   } catch (...) {
     survey.storeError = BoxText();
   }

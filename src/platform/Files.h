@@ -54,7 +54,8 @@ class InputFile {
   bool IsOpen() const;
   // UnsafeToRunReason's reasons that concern the file itself, and that it is not a regular
   // file, taken from the open file (fstat), so from the very file that is read: "it is not
-  // a regular file", "it belongs to another user (uid N)", "other users may write it".
+  // a regular file", "it belongs to another user (uid N)", "other users may write it",
+  // "group "staff" may write it, and user "ann" is in that group".
   // Neither the folder nor the link that the path may be is looked at. Nothing on Windows.
   std::optional<std::string> UnsafeToRunReason() const;
   // Reads up to `size` bytes into `buffer`: how many, 0 at the end of the file, -1 when the
@@ -63,15 +64,13 @@ class InputFile {
 
  private:
   long long handle_;  // a file descriptor, or a HANDLE's value
-  std::uint32_t mode_ = 0, owner_ = 0;  // POSIX: the open file's status
+  std::uint32_t mode_ = 0, owner_ = 0, group_ = 0;  // POSIX: the open file's status
 };
 
 // What the safety of the job files of one folder owes to the folder, looked at once for
-// all of them: why it is unsafe (UnsafeFolderReason), and whether anyone besides its owner
-// may put entries in it (a link there may then be another user's). Nothing on Windows.
+// all of them: why it is unsafe (UnsafeFolderReason). Nothing on Windows.
 struct FolderLook {
   std::optional<std::string> unsafeReason;
-  bool othersMayAddEntries = false;
 };
 FolderLook LookAtFolderOf(const std::string& path);
 // The part of UnsafeToRunReason that looks at `path` itself without following it: a link
@@ -80,10 +79,11 @@ std::optional<std::string> UnsafeLinkReason(const std::string& path);
 
 // Why the job file at `path` must not be run, or nothing when it may. A job file's command
 // runs as this user, so on POSIX it is refused when anyone else could have put it there or
-// changed it: the file or its folder belongs to a user other than this one or root, others
-// may write the file, or others may write its folder and it is not sticky; and it is
-// refused when it is not a regular file (a named pipe or a device). Group write is
-// allowed (a user's own group). On Windows the program's folder is the user's: always nothing.
+// changed it: the file, or its folder, breaks the rule of posix/WriteRule.h (this user's or
+// root's, others never write it, its group only when the group is the owner's own private
+// group), or it is a link of another user's; and it is refused when it is not a regular
+// file (a named pipe or a device). On Windows the program's folder is the user's: always
+// nothing.
 // A file that cannot be looked at gives nothing; reading it then tells why.
 // A reader of many files of one folder looks at the folder once: with AlreadyFoundSafe only
 // the file itself is looked at.
@@ -128,10 +128,27 @@ std::string UserCopyOfFolder(const std::string& folder);
 // cannot be made or is not a folder.
 // POSIX: `folder` is a user's copy (UserCopyOfFolder), false when it does not lie in the
 // state folder. From the state folder down every folder, made now or before, must be this
-// user's, no link (the state folder itself may lead to one) and writable by nobody else;
-// the first that is not raises Exception "Unsafe folder <folder>: <reason>" ("it is a link",
-// "it belongs to another user (uid N)", "other users may write it (mode 0775)", ...).
+// user's, no link, and pass the rule of posix/WriteRule.h (others never write it, its group
+// only when it is the user's own private group). The state folder itself may be a link of
+// this user's or root's in a folder that passes the rule. The first that breaks it raises
+// Exception "Unsafe folder <folder>: <reason>" ("it is a link", "it belongs to another user
+// (uid N)", "other users may write it (mode 0777)", "group "staff" may write it, and user
+// "ann" is in that group", ...). Each folder is opened from the one above and looked at
+// through the descriptor held, so none can be swapped between the look and the use.
 bool MakeFolders(const std::string& folder);
+
+// Looks at the folders of this user's copy `folder` as MakeFolders does, making nothing, and
+// raises as it does: what reads from the copy (job files, the store) reads only from a copy
+// that a save would use. Folders not made yet, and a copy outside the state folder, pass.
+// Nothing on Windows.
+void RefuseAnUnsafeCopy(const std::string& folder);
+
+// Saves `bytes` as the file `name` of this user's copy `folder`: MakeFolders, then
+// ReplaceWholeFile, with their outcomes (CannotCreate where MakeFolders gives false). On
+// POSIX the temporary file is created, put in place and removed in the last folder that
+// MakeFolders opened and looked at, never through its path again.
+SaveOutcome ReplaceWholeFileInCopy(const std::string& folder, const std::string& name,
+                                   std::string_view bytes);
 
 // The key under which the file system tells the names in one folder apart: the name itself
 // on POSIX; on Windows, whose file names ignore letter case, the name case-folded.

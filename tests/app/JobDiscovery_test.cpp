@@ -250,16 +250,15 @@ TEST_F(JobDiscovery, ANamedPipeIsRefusedWithoutWaiting) {
   EXPECT_FALSE(shell.closed);
 }
 
-// In a folder where others may add entries, a link of another user's is refused before the
-// file it leads to is opened.
-TEST_F(JobDiscovery, ALinkOfAnotherUserInAFolderOpenToAllIsRefused) {
+// A link of another user's is refused before the file it leads to is opened, even in a
+// folder of this user's.
+TEST_F(JobDiscovery, ALinkOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   TForm1 form(context);
   const std::string target = WriteJob("a.hvj", kScheduled);
   const std::string link = state.JobsDir() + "b.hvj";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   ASSERT_EQ(lchown(link.c_str(), 1, 1), 0);
-  ASSERT_EQ(chmod(state.JobsDir().c_str(), 01777), 0);
   BackupAppRuns(true);
   shell.Tick();
   ASSERT_EQ(shell.boxes.size(), 1u);

@@ -4,6 +4,7 @@
 #include "platform/win32/FileCalls.h"
 #else
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -79,9 +80,9 @@ int FaultyFsync(int fd) {
   if (ThisCallFails()) return errno = EIO, -1;
   return RealFileCalls().fsync(fd);
 }
-int FaultyRename(const char* from, const char* to) {
+int FaultyRename(int fromFolder, const char* from, int toFolder, const char* to) {
   if (ThisCallFails()) return errno = EIO, -1;
-  return RealFileCalls().rename(from, to);
+  return RealFileCalls().renameat(fromFolder, from, toFolder, to);
 }
 
 dirent* FaultyReaddir(DIR* dir) {
@@ -110,7 +111,7 @@ void Swap(FileFaults::Call call) {
     case FileFaults::Call::Read: calls.read = FaultyRead; break;
     case FileFaults::Call::Write: calls.write = FaultyWrite; break;
     case FileFaults::Call::Flush: calls.fsync = FaultyFsync; break;
-    case FileFaults::Call::Rename: calls.rename = FaultyRename; break;
+    case FileFaults::Call::Rename: calls.renameat = FaultyRename; break;
     case FileFaults::Call::NextEntry: platform::SystemFolderSearchCalls().readdir = FaultyReaddir; break;
     case FileFaults::Call::EntryStatus:
 #ifdef STATX_BTIME
@@ -152,12 +153,22 @@ HANDLE WINAPI RefusingCreateFile(LPCSTR path, DWORD access, DWORD share,
 }
 void SwapInRefusal() { platform::SystemFileCalls().createFile = RefusingCreateFile; }
 #else
-int RefusingOpen(const char* path, int flags, mode_t mode) {
-  if ((flags & O_CREAT) == 0) return RealFileCalls().open(path, flags, mode);
-  if (const Refusal* refusal = RefusalOf(path)) return errno = refusal->error, -1;
-  return RealFileCalls().open(path, flags, mode);
+// The path that `name` in the folder held as `folder` stands for.
+std::string PathAt(int folder, const char* name) {
+  if (folder == AT_FDCWD || name[0] == '/') return name;
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  const ssize_t length = readlink(link.c_str(), target, sizeof target);
+  if (length < 0) return name;
+  return std::string(target, static_cast<std::size_t>(length)) + "/" + name;
 }
-void SwapInRefusal() { platform::SystemFileCalls().open = RefusingOpen; }
+int RefusingOpenAt(int folder, const char* name, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0) return RealFileCalls().openat(folder, name, flags, mode);
+  if (const Refusal* refusal = RefusalOf(PathAt(folder, name).c_str()))
+    return errno = refusal->error, -1;
+  return RealFileCalls().openat(folder, name, flags, mode);
+}
+void SwapInRefusal() { platform::SystemFileCalls().openat = RefusingOpenAt; }
 #endif
 
 }  // namespace

@@ -113,6 +113,7 @@ TEST(UnsafeToRunReason, AJobFileOfTheUsersOwnIsSafe) {
 #include <set>
 #include <vector>
 
+#include "fakes/FakeAccounts.h"
 #include "platform/posix/FileCalls.h"
 
 namespace {
@@ -149,9 +150,9 @@ int RecordFsync(int fd) {
   saveCalls->push_back(S_ISDIR(status.st_mode) ? "flush folder" : "flush file");
   return platform::RealFileCalls().fsync(fd);
 }
-int RecordRename(const char* from, const char* to) {
+int RecordRename(int fromFolder, const char* from, int toFolder, const char* to) {
   saveCalls->push_back("rename");
-  return platform::RealFileCalls().rename(from, to);
+  return platform::RealFileCalls().renameat(fromFolder, from, toFolder, to);
 }
 
 // The folder is flushed after the rename, so that the rename survives a power cut.
@@ -163,7 +164,7 @@ TEST(ReplaceWholeFile, WritesFlushesRenamesThenFlushesTheFolder) {
   platform::FileCalls& table = platform::SystemFileCalls();
   table.write = RecordWrite;
   table.fsync = RecordFsync;
-  table.rename = RecordRename;
+  table.renameat = RecordRename;
   const SaveOutcome outcome = platform::ReplaceWholeFile(path, "new\r\n");
   table = platform::RealFileCalls();
   EXPECT_EQ(outcome, SaveOutcome::Saved);
@@ -243,12 +244,12 @@ TEST(ReplaceWholeFile, WhatLiesBesideTheFileIsLeftAlone) {
 // and digits; a name that is taken is followed by another.
 std::vector<std::string>* creates = nullptr;
 int takenNames = 0;
-int TakenThenReal(const char* path, int flags, mode_t mode) {
-  if ((flags & O_CREAT) == 0) return platform::RealFileCalls().open(path, flags, mode);
+int TakenThenReal(int folder, const char* path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0) return platform::RealFileCalls().openat(folder, path, flags, mode);
   creates->push_back(path);
   EXPECT_EQ(flags & (O_EXCL | O_NOFOLLOW), O_EXCL | O_NOFOLLOW);
   if (static_cast<int>(creates->size()) <= takenNames) return errno = EEXIST, -1;
-  return platform::RealFileCalls().open(path, flags, mode);
+  return platform::RealFileCalls().openat(folder, path, flags, mode);
 }
 
 TEST(ReplaceWholeFile, ATakenTemporaryNameIsFollowedByAnother) {
@@ -265,7 +266,7 @@ TEST(ReplaceWholeFile, ATakenTemporaryNameIsFollowedByAnother) {
     std::vector<std::string> names;
     creates = &names;
     takenNames = c.taken;
-    platform::SystemFileCalls().open = TakenThenReal;
+    platform::SystemFileCalls().openat = TakenThenReal;
     const SaveOutcome outcome = platform::ReplaceWholeFile(path, "new\r\n");
     platform::SystemFileCalls() = platform::RealFileCalls();
     EXPECT_EQ(outcome, c.expected);
@@ -356,7 +357,7 @@ TEST(UnsafeToRunReason, WhatOthersMayWriteIsRefusedAndGroupWriteIsAllowed) {
       {"the group may write both", 0775, 0664, std::nullopt},
       {"others may write the file", 0755, 0646, "other users may write it"},
       {"others may write the folder", 0757, 0644, "other users may write its folder"},
-      {"others may write the sticky folder", 01777, 0644, std::nullopt},
+      {"others may write the sticky folder", 01777, 0644, "other users may write its folder"},
       {"others may write both", 0777, 0666, "other users may write it"},
   };
   ExpectReasons(cases, std::size(cases), geteuid(), geteuid());
@@ -422,9 +423,14 @@ TEST(MakeFolders, AFolderOfTheCopyThatOthersCouldReachStopsTheCopy) {
   const Case cases[] = {
       {"readable by all", "harbovale-scheduler",
        [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0755), 0); }, std::nullopt},
-      {"the group may write it", "harbovale-scheduler/opt",
-       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0775), 0); },
-       "other users may write it (mode 0775)"},
+      {"the user's own group may write it", "harbovale-scheduler/opt",
+       [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0775), 0); }, std::nullopt},
+      {"a shared group may write it", "harbovale-scheduler/opt",
+       [](const std::string& f) {
+         ASSERT_EQ(chown(f.c_str(), geteuid(), 50), 0);
+         ASSERT_EQ(chmod(f.c_str(), 0775), 0);
+       },
+       "group \"staff\" may write it, and user \"ann\" is in that group"},
       {"others may write it", "harbovale-scheduler",
        [](const std::string& f) { ASSERT_EQ(chmod(f.c_str(), 0757), 0); },
        "other users may write it (mode 0757)"},
@@ -447,6 +453,8 @@ TEST(MakeFolders, AFolderOfTheCopyThatOthersCouldReachStopsTheCopy) {
        },
        std::nullopt},
   };
+  const FakeAccounts accounts({{geteuid(), "me", getegid()}, {4321, "ann", 4321}},
+                              {{50, "staff", {"ann"}}, {getegid(), "me", {}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder scratch;

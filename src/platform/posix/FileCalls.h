@@ -16,8 +16,12 @@ struct FileCalls {
   ssize_t (*write)(int fd, const void* buffer, size_t size);
   int (*fsync)(int fd);
   int (*close)(int fd);
-  int (*rename)(const char* from, const char* to);
-  int (*unlink)(const char* path);
+  // A save works in the folder it holds: relative to it, or to the current folder with
+  // AT_FDCWD and a path.
+  int (*openat)(int folder, const char* name, int flags, mode_t mode);
+  int (*mkdirat)(int folder, const char* name, mode_t mode);
+  int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
+  int (*unlinkat)(int folder, const char* name, int flags);
 };
 
 // The table in use; starts out holding the real calls.

@@ -16,15 +16,20 @@
 #include "foundation/Exception.h"
 #include "platform/posix/FileCalls.h"
 #include "platform/posix/RuntimePaths.h"
+#include "platform/posix/SaveAt.h"
+#include "platform/posix/WriteRule.h"
 
 namespace platform {
 
 namespace {
 
 int OpenFile(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return ::openat(folder, name, flags, mode);
+}
 
-constexpr FileCalls kRealFileCalls{OpenFile, ::fstat, ::read,   ::write,
-                                   ::fsync,  ::close, ::rename, ::unlink};
+constexpr FileCalls kRealFileCalls{OpenFile, ::fstat,   ::read,     ::write,   ::fsync,
+                                   ::close,  OpenAt,    ::mkdirat,  ::renameat, ::unlinkat};
 FileCalls fileCalls = kRealFileCalls;
 
 }  // namespace
@@ -106,52 +111,34 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The effective user never changes in this program: asked once, not once per job file.
-uid_t ThisUser() {
-  static const uid_t user = geteuid();
-  return user;
-}
-
-bool OwnedByThisUserOrRoot(const struct stat& status) {
-  return status.st_uid == ThisUser() || status.st_uid == 0;
-}
-
-std::string OwnerText(const struct stat& status) {
-  return "another user (uid " + std::to_string(status.st_uid) + ")";
-}
-
 // The reasons that concern the file itself, from its status (followed through a link).
-std::optional<std::string> UnsafeFileReason(mode_t mode, uid_t owner) {
+std::optional<std::string> UnsafeFileReason(const struct stat& status) {
   // A named pipe or a device is no job file that the backup application wrote; opening or
   // reading one may wait for good.
-  if (!S_ISREG(mode)) return std::string("it is not a regular file");
-  if (owner != ThisUser() && owner != 0)
-    return "it belongs to another user (uid " + std::to_string(owner) + ")";
-  if (mode & S_IWOTH) return std::string("other users may write it");
-  return std::nullopt;
+  if (!S_ISREG(status.st_mode)) return std::string("it is not a regular file");
+  return WhyOthersMayChange(status, RuleSubject{});
 }
 
 }  // namespace
 
 std::optional<std::string> UnsafeToRunReason(const std::string& path, FolderCheck folderCheck) {
-  // A link of another user's in a folder that others may write (sticky) leads wherever
-  // they chose. The file itself is then looked at as it will be read, through the link.
+  // A link of another user's leads wherever they chose. The file itself is then looked at
+  // as it will be read, through the link; the folder the link sits in is judged below.
   struct stat file;
   if (lstat(path.c_str(), &file) != 0) return std::nullopt;
   if (S_ISLNK(file.st_mode)) {
-    if (!OwnedByThisUserOrRoot(file)) return "it is a link that belongs to " + OwnerText(file);
+    if (auto reason = UnsafeLinkOwner(file)) return reason;
     if (stat(path.c_str(), &file) != 0) return std::nullopt;
   }
-  if (auto reason = UnsafeFileReason(file.st_mode, file.st_uid)) return reason;
+  if (auto reason = UnsafeFileReason(file)) return reason;
   if (folderCheck == FolderCheck::AlreadyFoundSafe) return std::nullopt;
   return UnsafeFolderReason(path);
 }
 
 std::optional<std::string> UnsafeLinkReason(const std::string& path) {
   struct stat link;
-  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || OwnedByThisUserOrRoot(link))
-    return std::nullopt;
-  return "it is a link that belongs to " + OwnerText(link);
+  if (lstat(path.c_str(), &link) != 0) return std::nullopt;
+  return UnsafeLinkOwner(link);
 }
 
 std::optional<std::string> UnsafeFolderReason(const std::string& path) {
@@ -162,17 +149,8 @@ FolderLook LookAtFolderOf(const std::string& path) {
   // Whoever may write the folder may put another file, or a link to one, in its place.
   FolderLook look;
   struct stat folder;
-  if (stat(FolderOf(path).c_str(), &folder) != 0) {
-    look.othersMayAddEntries = true;  // not known: each file's link is looked at
-    return look;
-  }
-  // Only the owner (this user, or root) and root may add entries unless the group or
-  // others may write it.
-  look.othersMayAddEntries = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  if (!OwnedByThisUserOrRoot(folder))
-    look.unsafeReason = "its folder belongs to " + OwnerText(folder);
-  else if ((folder.st_mode & S_IWOTH) && !(folder.st_mode & S_ISVTX))
-    look.unsafeReason = "other users may write its folder";
+  if (stat(FolderOf(path).c_str(), &folder) == 0)
+    look.unsafeReason = WhyOthersMayChange(folder, RuleSubject{"its folder"});
   return look;
 }
 
@@ -189,6 +167,7 @@ InputFile::InputFile(const std::string& path, ReadSharing)
   }
   mode_ = status.st_mode;
   owner_ = status.st_uid;
+  group_ = status.st_gid;
 }
 
 InputFile::~InputFile() {
@@ -200,7 +179,11 @@ bool InputFile::IsOpen() const { return handle_ >= 0; }
 
 std::optional<std::string> InputFile::UnsafeToRunReason() const {
   if (handle_ < 0) return std::nullopt;
-  return UnsafeFileReason(static_cast<mode_t>(mode_), static_cast<uid_t>(owner_));
+  struct stat status {};
+  status.st_mode = static_cast<mode_t>(mode_);
+  status.st_uid = static_cast<uid_t>(owner_);
+  status.st_gid = static_cast<gid_t>(group_);
+  return UnsafeFileReason(status);
 }
 
 long long InputFile::Read(char* buffer, std::size_t size) {
@@ -217,9 +200,9 @@ namespace {
 // this program's random numbers could take them all.
 constexpr int kTemporaryNameTries = 100;
 
-// `temporary` becomes "<path>.tmp." and ten random letters and digits (about 8e17 names).
+// `temporary` becomes "<name>.tmp." and ten random letters and digits (about 8e17 names).
 // False when the system gives no random bytes.
-bool NameTemporaryFile(const std::string& path, std::string& temporary) {
+bool NameTemporaryFile(const std::string& name, std::string& temporary) {
   static constexpr char kSymbols[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[10];
@@ -227,7 +210,7 @@ bool NameTemporaryFile(const std::string& path, std::string& temporary) {
   do got = getrandom(random, sizeof random, 0);
   while (got < 0 && errno == EINTR);
   if (got != static_cast<ssize_t>(sizeof random)) return false;
-  temporary = path + ".tmp.";
+  temporary = name + ".tmp.";
   for (const unsigned char byte : random) temporary += kSymbols[byte % (sizeof kSymbols - 1)];
   return true;
 }
@@ -245,6 +228,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+  return ReplaceWholeFileAt(AT_FDCWD, path, bytes);
+}
+
+SaveOutcome ReplaceWholeFileAt(int folder, const std::string& name, std::string_view bytes) {
   const FileCalls& calls = fileCalls;
   // A new file under a name nobody can guess beforehand, never opened through a link: what
   // anyone may have put beside the file (a link to another file of this user's, a leftover
@@ -254,9 +241,10 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   std::string temporary;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
-    if (tries == kTemporaryNameTries || !NameTemporaryFile(path, temporary))
+    if (tries == kTemporaryNameTries || !NameTemporaryFile(name, temporary))
       return SaveOutcome::CannotCreate;
-    fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
+    fd = calls.openat(folder, temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
     if (fd < 0 && errno != EEXIST) {
       // A folder installed by root, or mounted read-only, refuses this user for good.
       const bool refused = errno == EACCES || errno == EPERM || errno == EROFS;
@@ -265,23 +253,27 @@ SaveOutcome ReplaceWholeFile(const std::string& path, std::string_view bytes) {
   }
   const bool written = WriteAll(fd, bytes) && calls.fsync(fd) == 0;
   const bool closed = calls.close(fd) == 0;
-  // Removing the temporary file after a failure only tidies up: the file at `path` is
+  // Removing the temporary file after a failure only tidies up: the file at `name` is
   // untouched either way, and a leftover is never read.
   if (!written || !closed) {
-    calls.unlink(temporary.c_str());
+    calls.unlinkat(folder, temporary.c_str(), 0);
     return SaveOutcome::ShortWrite;
   }
-  if (calls.rename(temporary.c_str(), path.c_str()) != 0) {
-    calls.unlink(temporary.c_str());
+  if (calls.renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+    calls.unlinkat(folder, temporary.c_str(), 0);
     return SaveOutcome::CannotCreate;
   }
   // The rename lives in the folder: until the folder is flushed, a power cut may bring the
   // previous file back. Its failure does not fail the save: the new file is in place, and
   // reporting a failure now would leave a start recorded for a job that is never started.
-  const int folder = calls.open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (folder >= 0) {
+  if (folder != AT_FDCWD) {
     calls.fsync(folder);
-    calls.close(folder);
+    return SaveOutcome::Saved;
+  }
+  const int held = calls.open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (held >= 0) {
+    calls.fsync(held);
+    calls.close(held);
   }
   return SaveOutcome::Saved;
 }
@@ -293,33 +285,6 @@ std::string UserCopyOfFolder(const std::string& folder) {
   std::string copy = states + "/harbovale-scheduler" + folder;
   if (copy.back() != '/') copy += '/';
   return copy;
-}
-
-bool MakeFolders(const std::string& folder) {
-  // The copy holds what decides which jobs start: from the state folder down, each folder is
-  // this user's alone to write, or the copy is not used. Each is looked at after it was made
-  // (by whoever made it); the folder above being checked too, nobody else can put another in
-  // its place afterwards. The folders above the state folder are the home's: made when
-  // missing, taken as they are.
-  std::string states = StateFolder();
-  while (states.size() > 1 && states.back() == '/') states.pop_back();
-  if (states.empty() || !folder.starts_with(states + '/')) return false;
-  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-    const std::string part = folder.substr(0, end);
-    if (!FolderExists(part)) {
-      mkdir(part.c_str(), 0700);  // another process may make it meanwhile: looked at below
-      if (!FolderExists(part)) return false;  // cannot be made, or a file stands there
-    }
-    if (part.size() >= states.size()) {
-      // The state folder may be a link of the user's own making ($XDG_STATE_HOME, or
-      // ~/.local/state kept elsewhere): the folder it leads to counts.
-      const Links links = part.size() == states.size() ? Links::Followed : Links::Refused;
-      if (const auto reason = UntrustedFolderReason(part, S_IWGRP | S_IWOTH, links))
-        throw Exception("Unsafe folder " + part + ": " + *reason);
-    }
-    if (end == std::string::npos || end + 1 == folder.size()) break;
-  }
-  return true;
 }
 
 std::string FileNameKey(const std::string& name) { return name; }

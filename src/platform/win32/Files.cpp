@@ -410,3 +410,15 @@ bool MakeFolders(const std::string& named) {
 std::string FileNameKey(const std::string& name) { return CaseFoldKey(name); }
 
 }  // namespace platform
+
+namespace platform {
+
+// The virtual store's folders take the rights of the per-user folder they are made in.
+void RefuseAnUnsafeCopy(const std::string&) {}
+
+SaveOutcome ReplaceWholeFileInCopy(const std::string& folder, const std::string& name,
+                                   std::string_view bytes) {
+  return MakeFolders(folder) ? ReplaceWholeFile(folder + name, bytes) : SaveOutcome::CannotCreate;
+}
+
+}  // namespace platform
