@@ -104,3 +104,59 @@ case_what_others_left_beside_the_store_is_left_alone() {
   check "root's leftover is left as it was" equals "$(cat "$root/leftover/qelvarn.dat.tmp")" "root's"
   if ((CASE_FAILED == 0)); then rm -rf "$root"; else log "    files kept in $root"; fi
 }
+
+# A group that the ordinary user shares with another user of the machine, made once.
+SHARED_GROUP=hvshared OTHER_USER=hvother
+shared_group_made() {
+  id "$OTHER_USER" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$OTHER_USER" 2>/dev/null
+  getent group "$SHARED_GROUP" >/dev/null || groupadd "$SHARED_GROUP" 2>/dev/null
+  gpasswd -M "$POSIX_USER,$OTHER_USER" "$SHARED_GROUP" >/dev/null 2>&1
+}
+shared_group_ready() {
+  posix_user_ready && wait_for 20 flock /tmp/harbovale-system.lock bash -c \
+    "$(declare -f shared_group_made); POSIX_USER=$POSIX_USER OTHER_USER=$OTHER_USER \
+     SHARED_GROUP=$SHARED_GROUP shared_group_made" &&
+    [ "$(getent group "$SHARED_GROUP" | cut -d: -f4)" == "$POSIX_USER,$OTHER_USER" ]
+}
+as_user() { setpriv --reuid="$POSIX_USER" --regid="$POSIX_USER" --clear-groups "$@"; }
+
+# An ordinary user whose umask is 002 (the default where each user has a group of their own)
+# makes the copy's folders with mkdir -p, so they are 0775 with the user's own group: the job
+# there starts. The same copy in a folder that a shared group may write is refused, naming the
+# group and another user in it, and the companion shows the scheduler's own text.
+case_the_users_own_group_may_write_the_copy_a_shared_group_may_not() {
+  require "a user and a group shared with another user" shared_group_ready || return 1
+  local root app user copy old_umask refusal
+  root=$(mktemp -d /tmp/hv-e2e-group.XXXXXX)
+  chmod 755 "$root"
+  app="$root/app" user="$root/user"
+  new_copy "$app"  # root's, 0755: the user's copy takes the store
+  add_lister "$app"
+  mkdir -p "$user/runtime" "$user/counts"
+  chown -R "$POSIX_USER:" "$user"
+  copy="$user/state/harbovale-scheduler$app"
+  as_user sh -c 'umask 002 && mkdir -p "$1/Backup Jobs"' sh "$copy"
+  check "mkdir -p made the copy's folders 0775" equals \
+    "$(stat -c %a "$user/state" "$user/state/harbovale-scheduler" "$copy/Backup Jobs" | sort -u)" 775
+  add_counting_job "$user/counts" backup 1111111 14:30:00
+  mv "$user/counts/Backup Jobs/backup.hvj" "$copy/Backup Jobs/"
+  chown -R "$POSIX_USER:" "$user"
+  chmod 664 "$copy/Backup Jobs/backup.hvj"
+  old_umask=$(umask)
+  umask 002
+  start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
+  umask "$old_umask"
+  check "the job in the 0775 copy starts" wait_for 30 started_once "$user/counts" backup
+  check "the copy's store records it" store_has_line "$copy" \
+    "$(counting_command "$user/counts" backup)=$(store_time_text "$WEDNESDAY" 14:30:00)"
+  check "no error" equals "$(cat "$user/scheduler.err")" ""
+  stop_scheduler "$app"
+
+  chgrp "$SHARED_GROUP" "$user/state/harbovale-scheduler"
+  refusal="Unsafe folder $user/state/harbovale-scheduler: group \"$SHARED_GROUP\" may write it, and user \"$OTHER_USER\" is in that group."
+  start_as_user "$app" "@$SATURDAY 14:29:58" "$user"
+  check "the scheduler refuses the copy, naming the group and another user in it" wait_for 30 \
+    grep -qxF "Harbovale Scheduler: $refusal" "$user/scheduler.err"
+  stop_scheduler "$app"
+  if ((CASE_FAILED == 0)); then rm -rf "$root"; else log "    files kept in $root"; fi
+}
