@@ -86,6 +86,7 @@ std::string JsonOutput(const Survey& survey, const SchedulerPresence& presence,
   document["folderCopy"] = survey.folderCopy.empty() ? json(nullptr) : Text(survey.folderCopy);
   document["store"] = Text(survey.storePath);
   document["storeFound"] = survey.storeFound;
+  document["copyError"] = OptionalText(survey.copyError);
   document["storeError"] = OptionalText(survey.storeError);
   document["listingError"] = OptionalText(survey.listingError);
   document["files"] = json::array();

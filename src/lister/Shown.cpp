@@ -297,6 +297,9 @@ StatusLines StatusOf(const Survey& survey, const SchedulerPresence& presence) {
     status.store += " (this user's copy of the folder)";
   if (!survey.storeFound) status.store += ", not written yet";
   status.store += ".";
+  if (survey.copyError)
+    status.store += " This user's copy is refused: " + Quoted(*survey.copyError) +
+                    " No job starts while this lasts.";
   if (survey.SchedulerWouldQuit())
     status.quits =
         "No job is scheduled: at its next rebuild the scheduler removes its log-on registration "

@@ -43,7 +43,7 @@ bool Survey::SchedulerWouldQuit() const {
 }
 
 bool Survey::HasErrors() const {
-  if (storeError || listingError) return true;
+  if (copyError || storeError || listingError) return true;
   for (const SurveyRow& row : rows)
     if (row.error) return true;
   return false;
@@ -76,17 +76,30 @@ std::string IgnoredReason(const SurveyRow& row) {
   return "not a job file (.hvj)";
 }
 
+// The copy's folders looked at as the scheduler looks at them before it reads or writes
+// there; the first refusal it would meet is kept.
+void RefuseAnUnsafeCopy(const std::string& copy, Survey& survey) {
+  if (survey.copyError) return;
+  try {
+    platform::RefuseAnUnsafeCopy(copy);
+  } catch (...) {
+    survey.copyError = BoxText();
+  }
+}
+
 // The last-run store as the scheduler's start-up loads it, read so that a save of the
 // scheduler at that moment goes ahead. Where there is none yet, the place its first save
 // will go: the user's copy when the folder refuses this user a new file.
 void LoadStore(SchedState& state, Survey& survey) {
   survey.storePath = state.StorePath();
   survey.storeFound = platform::FileExists(survey.storePath);
-  if (!survey.storeFound) {
-    if (!state.program.copy.empty() && platform::FolderRefusesNewFiles(state.ExeDir()))
-      survey.storePath = state.program.copy + StoreFileName;
-    return;
-  }
+  if (!survey.storeFound && !state.program.copy.empty() &&
+      platform::FolderRefusesNewFiles(state.ExeDir()))
+    survey.storePath = state.program.copy + StoreFileName;
+  // Start-up reads the store, and every start saves it, through the copy's folders.
+  if (!state.program.copy.empty() && survey.storePath.starts_with(state.program.copy))
+    RefuseAnUnsafeCopy(state.program.copy, survey);
+  if (!survey.storeFound) return;
   try {
     LoadLastRunStore(state.LastRunStore, state.program, survey.storePath,
                      platform::ReadSharing::Everyone);
@@ -292,6 +305,9 @@ Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int i
     survey.jobsFolderMissing = true;
     return survey;
   }
+  // Each rebuild reads the job folder's copy, where there is one, through its folders.
+  const FolderView jobs = state.Jobs();
+  if (!jobs.copy.empty() && platform::FolderExists(jobs.copy)) RefuseAnUnsafeCopy(jobs.copy, survey);
   const StoreLookup store(state.LastRunStore);
   const FolderWalk walk = WalkFolder(state, store, clock, survey);
   survey.listedJobs = static_cast<int>(survey.jobList.size());

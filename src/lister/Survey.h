@@ -75,6 +75,10 @@ struct Survey {
   std::string storePath;
   bool storeFound = false;
   bool jobsFolderMissing = false;
+  // This user's copy refused (a folder of it breaks the write rule), where the scheduler would
+  // go there: for the store at start-up or at each start of a job, or for the job folder's
+  // copy at each rebuild. No job starts while this lasts.
+  std::optional<std::string> copyError;
   std::optional<std::string> storeError;    // the scheduler cannot start while this lasts
   std::optional<std::string> listingError;  // the rebuild fails before the first file
   std::vector<SurveyRow> rows;

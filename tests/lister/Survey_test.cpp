@@ -4,6 +4,17 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/TForm1.h"
+#include "fakes/FakeAccounts.h"
+#include "lister/Outputs.h"
+#include "lister/Shown.h"
+#include "platform/Files.h"
+#include "platform/TestSupport.h"
 #endif
 
 #include <optional>
@@ -281,6 +292,54 @@ TEST(Survey, AStoreThatOthersMayWriteIsRefusedAsTheSchedulerRefusesIt) {
   const Survey survey = installation.Look(FakeClock(2026, 12, 9, 15, 0, 0));
   EXPECT_EQ(survey.storeError, "Unsafe last-run store " + store + ": other users may write it.");
   EXPECT_TRUE(survey.HasErrors());
+}
+#endif
+
+#ifndef _WIN32
+// The user's copy in a folder that a shared group may write: the scheduler's rebuild fails on
+// every tick, and the companion shows that refusal in the scheduler's own words, in the store
+// line and the JSON, and counts it as an error.
+TEST(Survey, ARefusedCopyIsShownInTheSchedulersOwnWords) {
+  const Installation installation;
+  TempFolder profile;
+  const testsupport::ScopedEnvironment stateHome("XDG_STATE_HOME", profile.PathOf("state"));
+  const FakeAccounts accounts({{geteuid(), "me", getegid()}, {4321, "ann", 4321}},
+                              {{getegid(), "me", {}}, {50, "staff", {"me", "ann"}}});
+  const std::string copy = platform::UserCopyOfFolder(installation.folder.Path());
+  std::filesystem::create_directories(copy + "Backup Jobs");
+  profile.Write(copy.substr(profile.Path().size()) + "Backup Jobs/a.hvj",
+                JobFileText(Scheduled("1111111", "14:30:00", "a.cmd")));
+  const std::string shared = profile.PathOf("state") + "/harbovale-scheduler";
+  ASSERT_EQ(chown(shared.c_str(), geteuid(), 50), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+  const FakeClock clock(2026, 12, 9, 14, 30, 1);
+
+  SchedState state = InitializeSched_main(installation.exePath);
+  FakeShell shell;
+  FakeClock schedulerClock(2026, 12, 9, 14, 30, 1);
+  FakeMutexProbe mutexes;
+  FakeLauncher launcher;
+  FakeAutostart autostart;
+  SchedContext context{state, shell, schedulerClock, mutexes, launcher, autostart, ""};
+  {
+    TForm1 form(context);
+    shell.Tick();
+  }
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0], "Unsafe folder " + shared +
+                                ": group \"staff\" may write it, and user \"ann\" is in that group.");
+
+  const Survey survey = installation.Look(clock);
+  EXPECT_EQ(survey.copyError, shell.boxes[0]);
+  EXPECT_TRUE(survey.HasErrors());
+  EXPECT_NE(StatusOf(survey, SchedulerPresence{}).store.find(shell.boxes[0]), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(JsonOutput(survey, SchedulerPresence{}, "harbovale-jobs 1", clock))
+                .at("copyError"),
+            shell.boxes[0]);
+
+  // The user's own group may write it: nothing is refused.
+  ASSERT_EQ(chown(shared.c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(installation.Look(clock).copyError, std::nullopt);
 }
 #endif
 

@@ -14,7 +14,7 @@ no_temporary_store() { ! compgen -G "$1/qelvarn.dat.tmp.*" >/dev/null; }
 # inode first ("Cannot create file"), then no free block ("Stream write error"), then room.
 case_store_on_a_full_file_system() {
   local app="$CASE/app" err="$CASE/scheduler.err" before i
-  require "a tmpfs is mounted for the case" mount_tmpfs "$app" size=8m,nr_inodes=64 || return 1
+  require "a tmpfs is mounted for the case" mount_tmpfs "$app" size=8m,nr_inodes=64,mode=0755 || return 1
   new_copy "$app"
   add_job "$app" a.hvj "do_schedule=1,days=1111111,time=14:30:00,cmd=$(counting_command "$CASE" a)"
   add_job "$app" b.hvj "do_schedule=1,days=1111111,time=14:30:03,cmd=$(counting_command "$CASE" b)"

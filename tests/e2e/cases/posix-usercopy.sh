@@ -123,7 +123,8 @@ as_user() { setpriv --reuid="$POSIX_USER" --regid="$POSIX_USER" --clear-groups "
 # An ordinary user whose umask is 002 (the default where each user has a group of their own)
 # makes the copy's folders with mkdir -p, so they are 0775 with the user's own group: the job
 # there starts. The same copy in a folder that a shared group may write is refused, naming the
-# group and another user in it, and the companion shows the scheduler's own text.
+# group and another user in it; the companion, before the same folder, shows the scheduler's
+# own text and counts it as an error.
 case_the_users_own_group_may_write_the_copy_a_shared_group_may_not() {
   require "a user and a group shared with another user" shared_group_ready || return 1
   local root app user copy old_umask refusal
@@ -158,5 +159,16 @@ case_the_users_own_group_may_write_the_copy_a_shared_group_may_not() {
   check "the scheduler refuses the copy, naming the group and another user in it" wait_for 30 \
     grep -qxF "Harbovale Scheduler: $refusal" "$user/scheduler.err"
   stop_scheduler "$app"
+  local json status
+  json=$(as_user env LD_PRELOAD="$LIBFAKETIME" FAKETIME="@$SATURDAY 14:30:10" LC_ALL="$E2E_LC_ALL" \
+    XDG_CONFIG_HOME="$user/config" XDG_RUNTIME_DIR="$user/runtime" XDG_STATE_HOME="$user/state" \
+    "$app/$LISTER_EXE" --output=json 2>/dev/null)
+  status=$?
+  check "the companion counts it as an error" equals "$status" 1
+  check "the companion's JSON has the scheduler's own text" equals \
+    "$(jq -r .copyError <<<"$json")" "$refusal"
+  check "the companion's store line shows it" grep -qF "This user's copy is refused: \"$refusal\"" \
+    <(as_user env LC_ALL="$E2E_LC_ALL" XDG_STATE_HOME="$user/state" XDG_RUNTIME_DIR="$user/runtime" \
+      XDG_CONFIG_HOME="$user/config" "$app/$LISTER_EXE" 2>/dev/null)
   if ((CASE_FAILED == 0)); then rm -rf "$root"; else log "    files kept in $root"; fi
 }
