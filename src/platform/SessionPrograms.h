@@ -1,8 +1,8 @@
 #pragma once
 // The programs of the person's own session, as the installer's custom action meets them
-// (Windows only: the package's HarbovaleSetupAction.exe). Only this session's desktop is
-// looked at: a program of another person, or of another session of the same person, is
-// neither seen nor closed.
+// (Windows only: the package's HarbovaleSetupAction.dll). Only this session's desktop is
+// looked at; a program of another session is never seen. On one desktop a program may still
+// run as another user ("run as a different user"): each one found says whose it is.
 
 #include <chrono>
 #include <string>
@@ -14,6 +14,7 @@ namespace platform {
 struct RunningProgram {
   unsigned long processId = 0;
   std::string path;  // its executable's full path, long names; empty when it cannot be read
+  std::string user;  // the user of its process token, as a SID text; empty when it cannot be read
 };
 
 class SessionPrograms {
@@ -32,8 +33,9 @@ class SessionPrograms {
   // person in this session (an installation by the system account, for one) or the start
   // failed: then nothing was started.
   virtual bool StartAsDesktopUser(const std::string& path, const std::string& folder) = 0;
-  // A message box (information icon, OK) on the person's desktop.
-  virtual void Tell(const std::string& caption, const std::string& text) = 0;
+  // The user this code runs as (the thread's token while it impersonates one, else the
+  // process's), as a SID text: the person who installs; empty when it cannot be read.
+  virtual std::string OwnUser() = 0;
   // Makes the machine's Run key (SOFTWARE\Microsoft\Windows\CurrentVersion\Run under
   // HKEY_LOCAL_MACHINE) again if it is missing: the installer deletes a key that its last
   // value leaves empty, and the Run key is the system's. Needs the system's rights.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
-#include <system_error>
 
 #include "platform/win32/SchedulerWindow.h"
 
@@ -12,7 +10,7 @@ namespace setup {
 
 namespace {
 
-constexpr const char* kCaption = "Harbovale Scheduler";
+constexpr const char* kSchedulerFile = "HarbovaleScheduler.exe";
 // A scheduler ends within a tick of the message; this leaves room for a slow machine.
 constexpr std::chrono::seconds kEndDeadline{20};
 
@@ -28,99 +26,108 @@ char Folded(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-int Close(const Request& request, platform::SessionPrograms& session,
-          const std::filesystem::path& note) {
-  bool closedAny = false;
-  bool closedAll = true;
-  for (const auto& program : session.WithWindowOfClass(platform::kSchedulerWindowClass)) {
-    if (!SamePath(program.path, request.scheduler)) continue;  // another copy, not ours
-    if (session.EndAsAtLogOff(program, platform::kSchedulerWindowClass, kEndDeadline))
-      closedAny = true;
-    else
-      closedAll = false;
-  }
-  // An upgrade's removal of the older product runs this too (with remove= set): the note of
-  // the newer package's own close, made before, must stay for its start-again.
-  if (!request.removing) {
-    std::error_code ignored;
-    if (closedAny && closedAll) {
-      std::ofstream(note) << request.scheduler << '\n';
-    } else {
-      std::filesystem::remove(note, ignored);
-    }
-  }
-  if (closedAll) return kDone;
-  // With the installer's own windows showing (reduced or full UI) a person is there to read
-  // it; a silent installation must never wait for a click.
-  if (request.uiLevel >= 4)
-    session.Tell(kCaption, request.removing ? kNotClosedWhileRemoving : kNotClosedWhileInstalling);
-  return kNotDone;
-}
-
-int StartAgain(const Request& request, platform::SessionPrograms& session,
-               const std::filesystem::path& note) {
-  std::error_code error;
-  if (!std::filesystem::remove(note, error)) return kDone;  // nothing was closed: nothing to start
-  const auto folder = std::filesystem::path(request.scheduler).parent_path().string();
-  return session.StartAsDesktopUser(request.scheduler, folder) ? kDone : kNotDone;
-}
-
-}  // namespace
-
-std::optional<Request> ParseRequest(const std::vector<std::string>& arguments) {
-  Request request;
-  if (arguments.size() == 1 && arguments[0] == "keep-run-key") {
-    request.verb = Verb::KeepRunKey;
-    return request;
-  }
-  if (arguments.size() < 2 || arguments[1].empty()) return std::nullopt;
-  if (arguments[0] == "close") {
-    request.verb = Verb::Close;
-  } else if (arguments[0] == "start-again") {
-    request.verb = Verb::StartAgain;
-  } else {
-    return std::nullopt;
-  }
-  request.scheduler = arguments[1];
-  for (std::size_t i = 2; i < arguments.size(); ++i) {
-    const std::string& item = arguments[i];
-    if (request.verb == Verb::Close && item.starts_with("ui=")) {
-      const std::string level = item.substr(3);
-      if (level.empty() ||
-          !std::all_of(level.begin(), level.end(),
-                       [](unsigned char c) { return std::isdigit(c); }) ||
-          level.size() > 2)
-        return std::nullopt;
-      request.uiLevel = std::stoi(level);
-    } else if (request.verb == Verb::Close && item.starts_with("remove=")) {
-      request.removing = item.size() > 7;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return request;
-}
-
-bool SamePath(const std::string& a, const std::string& b) {
+bool SameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
-std::filesystem::path NoteIn(const std::filesystem::path& folder) {
-  return folder / "Harbovale Scheduler closed by its installer.txt";
+std::string Described(const platform::RunningProgram& program) {
+  return (program.path.empty() ? std::string("(path unreadable)") : program.path) + " (process " +
+         std::to_string(program.processId) + ", user " +
+         (program.user.empty() ? std::string("unreadable") : program.user) + ")";
 }
 
-int Perform(const Request& request, platform::SessionPrograms& session,
-            const std::filesystem::path& note) {
-  switch (request.verb) {
-    case Verb::Close:
-      return Close(request, session, note);
-    case Verb::StartAgain:
-      return StartAgain(request, session, note);
-    case Verb::KeepRunKey:
-      return session.KeepRunKey() ? kDone : kNotDone;
+// Starts again the scheduler that the close ended, if it ended one.
+bool StartAgain(const std::string& action, const std::string& scheduler,
+                platform::InstallerSession& installer, platform::SessionPrograms& session) {
+  if (scheduler.empty()) {
+    installer.Log(action + ": the close ended no scheduler; nothing to start.");
+    return true;
   }
-  return kUsage;
+  const std::string folder = scheduler.substr(0, scheduler.find_last_of("\\/"));
+  if (session.StartAsDesktopUser(scheduler, folder)) {
+    installer.Log(action + ": started " + scheduler + " again on this person's desktop.");
+    return true;
+  }
+  installer.Log(action + ": could not start " + scheduler +
+                " again (no desktop of this person in this session); it starts at the next "
+                "log-on.");
+  return false;
+}
+
+}  // namespace
+
+bool SamePath(const std::string& a, const std::string& b) { return SameText(a, b); }
+
+bool SameUser(const std::string& a, const std::string& b) {
+  return !a.empty() && SameText(a, b);
+}
+
+std::string SchedulerIn(const std::string& folder) {
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/')
+    return folder + kSchedulerFile;
+  return folder + '\\' + kSchedulerFile;
+}
+
+std::vector<platform::RunningProgram> ToClose(const std::vector<platform::RunningProgram>& running,
+                                              const std::string& user,
+                                              const std::string& scheduler) {
+  std::vector<platform::RunningProgram> chosen;
+  for (const auto& program : running)
+    if (SamePath(program.path, scheduler) && SameUser(program.user, user))
+      chosen.push_back(program);
+  return chosen;
+}
+
+bool CloseScheduler(platform::InstallerSession& installer, platform::SessionPrograms& session) {
+  const std::string folder = installer.Property("INSTALLFOLDER");
+  const std::string scheduler = SchedulerIn(folder);
+  const std::string user = session.OwnUser();
+  const auto running = session.WithWindowOfClass(platform::kSchedulerWindowClass);
+  const auto chosen = ToClose(running, user, scheduler);
+  installer.Log("CloseScheduler: looking for " + scheduler + " running as " +
+                (user.empty() ? std::string("(unreadable user)") : user) + ": " +
+                std::to_string(running.size()) + " scheduler(s) on this desktop.");
+  for (const auto& program : running)
+    if (std::none_of(chosen.begin(), chosen.end(),
+                     [&](const auto& c) { return c.processId == program.processId; }))
+      installer.Log("CloseScheduler: left alone, not this installation's or not this user's: " +
+                    Described(program));
+  bool ended = false;
+  bool refused = false;
+  for (const auto& program : chosen) {
+    if (session.EndAsAtLogOff(program, platform::kSchedulerWindowClass, kEndDeadline)) {
+      installer.Log("CloseScheduler: ended " + Described(program) + " as at log-off.");
+      ended = true;
+    } else {
+      installer.Log("CloseScheduler: " + Described(program) + " did not end.");
+      refused = true;
+    }
+  }
+  // What the close ended, for the start again after the installation and for the rollback.
+  const std::string closed = ended ? scheduler : std::string();
+  installer.SetProperty(kClosedProperty, closed);
+  installer.SetProperty(kRollbackAction, closed);
+  if (!refused) return true;
+  const bool removing = !installer.Property("REMOVE").empty();
+  installer.Warn(removing ? kNotClosedWhileRemoving : kNotClosedWhileInstalling);
+  return false;
+}
+
+bool StartSchedulerAgain(platform::InstallerSession& installer,
+                         platform::SessionPrograms& session) {
+  return StartAgain("StartSchedulerAgain", installer.Property(kClosedProperty), installer, session);
+}
+
+bool StartSchedulerOnRollback(platform::InstallerSession& installer,
+                              platform::SessionPrograms& session) {
+  return StartAgain(kRollbackAction, installer.Property("CustomActionData"), installer, session);
+}
+
+bool KeepRunKey(platform::InstallerSession& installer, platform::SessionPrograms& session) {
+  if (session.KeepRunKey()) return true;
+  installer.Log("KeepRunKey: could not make the machine's Run key again.");
+  return false;
 }
 
 }  // namespace setup

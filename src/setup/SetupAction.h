@@ -1,54 +1,55 @@
 #pragma once
-// What the installer's custom action does (HarbovaleSetupAction.exe, run by the package from
-// its Binary table, as the person who installs):
+// What the installer's custom actions do (HarbovaleSetupAction.dll, run by the package from
+// its Binary table; scripts/package-msi.sh places them in the sequence):
 //
-//   close "<folder>\HarbovaleScheduler.exe" ui=<UILevel> remove=<REMOVE>
-//       before the package touches a file: ends the scheduler of that path running in this
-//       session as the system ends programs at log-off, and waits for it. On an installation
-//       or upgrade (remove= empty) it leaves a note when it closed one, for start-again.
-//   start-again "<folder>\HarbovaleScheduler.exe"
-//       once the package is installed: when the note is there, starts that scheduler again
-//       as the person's desktop would (see platform::SessionPrograms::StartAsDesktopUser).
-//   keep-run-key
-//       after the removal of the Run value, as the system account: makes the machine's Run
-//       key again when the removal of its last value took it away.
+//   CloseScheduler (immediate, before the installer looks for files in use)
+//       ends the scheduler of [INSTALLFOLDER] that runs on this desktop as the person who
+//       installs, as the system ends programs at log-off, and waits for it. A scheduler of
+//       another folder, or one that runs as another user, is left alone. What it ended goes
+//       into the properties ClosedScheduler and StartSchedulerOnRollback (the rollback
+//       action's CustomActionData): the installer carries it, no file does.
+//   StartSchedulerOnRollback (rollback, as the person who installs)
+//       when the installation fails or is cancelled, starts again what the close ended.
+//   StartSchedulerAgain (immediate, after InstallFinalize, not on a removal)
+//       starts again what the close ended, once the package is installed.
+//   KeepRunKey (deferred, as the system account, on a removal)
+//       makes the machine's Run key again when the removal of its last value took it away.
 //
-// Exit code 0: done; 1: a scheduler would not end, or could not be started again, or the
-// key could not be made; 2: usage.
+// Each says what it did in the installation's log. None fails the installation: the package
+// marks them to go on whatever they return.
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/InstallerSession.h"
 #include "platform/SessionPrograms.h"
 
 namespace setup {
 
-enum class Verb { Close, StartAgain, KeepRunKey };
-
-struct Request {
-  Verb verb = Verb::Close;
-  std::string scheduler;  // full path of the installed scheduler (none for keep-run-key)
-  int uiLevel = 2;        // the installer's UILevel: 2 no UI, 3 basic, 4 reduced, 5 full
-  bool removing = false;  // the product is being removed (REMOVE set)
-};
-
-// The request of a command line (arguments after the program's name); nothing when it is not one.
-std::optional<Request> ParseRequest(const std::vector<std::string>& arguments);
+inline constexpr const char* kClosedProperty = "ClosedScheduler";
+inline constexpr const char* kRollbackAction = "StartSchedulerOnRollback";
 
 // Whether two Windows paths name the same file: letter case ignored, '/' and '\' alike.
 bool SamePath(const std::string& a, const std::string& b);
 
-// The note left by close for start-again, in the person's temporary folder.
-std::filesystem::path NoteIn(const std::filesystem::path& folder);
+// Whether two token users (SID texts) are the same user: SID texts compare ignoring letter
+// case; a user that could not be read is nobody, not even another unread one.
+bool SameUser(const std::string& a, const std::string& b);
 
-// Carries out the request; returns the exit code.
-int Perform(const Request& request, platform::SessionPrograms& session,
-            const std::filesystem::path& note);
+// The scheduler of an installation folder, with or without its last separator.
+std::string SchedulerIn(const std::string& folder);
 
-inline constexpr int kDone = 0;
-inline constexpr int kNotDone = 1;
-inline constexpr int kUsage = 2;
+// Of the programs running with the scheduler's window, those the close may end: the
+// scheduler `scheduler` (its image path) running as `user`.
+std::vector<platform::RunningProgram> ToClose(const std::vector<platform::RunningProgram>& running,
+                                              const std::string& user,
+                                              const std::string& scheduler);
+
+// The actions; each returns true when it did all it was asked to.
+bool CloseScheduler(platform::InstallerSession& installer, platform::SessionPrograms& session);
+bool StartSchedulerAgain(platform::InstallerSession& installer, platform::SessionPrograms& session);
+bool StartSchedulerOnRollback(platform::InstallerSession& installer,
+                              platform::SessionPrograms& session);
+bool KeepRunKey(platform::InstallerSession& installer, platform::SessionPrograms& session);
 
 }  // namespace setup

@@ -84,6 +84,10 @@ TEST(SessionPrograms, EndsAProgramAsAtLogOffAndSeesItsExitCode) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return FoundOne(windowClass, found); }));
   EXPECT_EQ(found.processId, GetProcessId(owner));
   EXPECT_EQ(found.path, OwnPath()) << "the owner's executable, read from outside";
+  // Its token's user, read from outside, is the one this process runs as (Wine has one user).
+  const std::string me = platform::ThisSession().OwnUser();
+  EXPECT_EQ(me.rfind("S-1-5-", 0), 0u) << me;
+  EXPECT_EQ(found.user, me);
   EXPECT_TRUE(platform::ThisSession().WithWindowOfClass(windowClass + "x").empty());
 
   EXPECT_TRUE(platform::ThisSession().EndAsAtLogOff(found, windowClass, std::chrono::seconds(30)));

@@ -2,29 +2,49 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "fakes/TempFolder.h"
-
 namespace {
 
+constexpr const char* kFolder = "C:\\Program Files\\Harbovale\\";
 constexpr const char* kInstalled = "C:\\Program Files\\Harbovale\\HarbovaleScheduler.exe";
 constexpr const char* kWindowClass = "HarbovaleSchedulerHiddenWindow";
+constexpr const char* kMe = "S-1-5-21-1004336348-1177238915-682003330-1001";
+constexpr const char* kColleague = "S-1-5-21-1004336348-1177238915-682003330-1002";
 
-// The session as the action sees it: the programs with a window of each class, which of them
-// refuse to end, and a record of what the action did.
+// The installer as an action sees it: properties, and what the action logged and warned.
+class RecordingInstaller final : public platform::InstallerSession {
+ public:
+  std::map<std::string, std::string> properties;
+  std::vector<std::string> log;
+  std::vector<std::string> warnings;
+
+  std::string Property(const std::string& name) override {
+    const auto found = properties.find(name);
+    return found == properties.end() ? std::string() : found->second;
+  }
+  void SetProperty(const std::string& name, const std::string& value) override {
+    properties[name] = value;
+  }
+  void Log(const std::string& line) override { log.push_back(line); }
+  void Warn(const std::string& text) override { warnings.push_back(text); }
+};
+
+// The session as the action sees it: the programs with the scheduler's window, which of them
+// refuse to end, whose the action is, and a record of what it did.
 class RecordingSession final : public platform::SessionPrograms {
  public:
-  std::vector<platform::RunningProgram> running;  // with the scheduler's window class
+  std::vector<platform::RunningProgram> running;
   std::set<unsigned long> refusing;
+  std::string ownUser = kMe;
   bool startWorks = true;
 
   std::vector<unsigned long> ended;
   std::vector<std::string> started;  // "path|folder"
-  std::vector<std::string> told;
+  int runKeysKept = 0;
 
   std::vector<platform::RunningProgram> WithWindowOfClass(const std::string& windowClass) override {
     if (windowClass != kWindowClass) return {};
@@ -41,63 +61,28 @@ class RecordingSession final : public platform::SessionPrograms {
     started.push_back(path + "|" + folder);
     return startWorks;
   }
-  void Tell(const std::string& caption, const std::string& text) override {
-    told.push_back(caption + ": " + text);
-  }
+  std::string OwnUser() override { return ownUser; }
   bool KeepRunKey() override {
     ++runKeysKept;
     return true;
   }
-  int runKeysKept = 0;
 };
 
-setup::Request Close(bool removing = false, int uiLevel = 2) {
-  return {setup::Verb::Close, kInstalled, uiLevel, removing};
-}
-setup::Request StartAgain() { return {setup::Verb::StartAgain, kInstalled, 2, false}; }
-
-TEST(ParseRequest, ReadsTheCommandLinesThePackageWrites) {
-  const auto close = setup::ParseRequest({"close", kInstalled, "ui=5", "remove=ALL"});
-  ASSERT_TRUE(close);
-  EXPECT_EQ(close->verb, setup::Verb::Close);
-  EXPECT_EQ(close->scheduler, kInstalled);
-  EXPECT_EQ(close->uiLevel, 5);
-  EXPECT_TRUE(close->removing);
-
-  // An installation or upgrade: the installer writes an empty REMOVE.
-  const auto installing = setup::ParseRequest({"close", kInstalled, "ui=2", "remove="});
-  ASSERT_TRUE(installing);
-  EXPECT_FALSE(installing->removing);
-  EXPECT_EQ(installing->uiLevel, 2);
-
-  const auto again = setup::ParseRequest({"start-again", kInstalled});
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->verb, setup::Verb::StartAgain);
-  EXPECT_EQ(again->scheduler, kInstalled);
-
-  const auto keep = setup::ParseRequest({"keep-run-key"});
-  ASSERT_TRUE(keep);
-  EXPECT_EQ(keep->verb, setup::Verb::KeepRunKey);
+RecordingInstaller Installing(const std::string& remove = "") {
+  RecordingInstaller installer;
+  installer.properties = {{"INSTALLFOLDER", kFolder}, {"REMOVE", remove}};
+  return installer;
 }
 
-TEST(ParseRequest, RefusesAnythingElse) {
-  const std::vector<std::vector<std::string>> wrong = {
-      {},
-      {"close"},
-      {"close", ""},
-      {"stop", kInstalled},
-      {"close", kInstalled, "ui="},
-      {"close", kInstalled, "ui=five"},
-      {"close", kInstalled, "ui=123"},
-      {"close", kInstalled, "quiet"},
-      {"start-again", kInstalled, "ui=5"},
-      {"keep-run-key", kInstalled},
-  };
-  for (const auto& arguments : wrong) {
-    std::string line;
-    for (const auto& argument : arguments) line += "[" + argument + "]";
-    EXPECT_FALSE(setup::ParseRequest(arguments)) << line;
-  }
+TEST(SameUser, ComparesTheTokensUsers) {
+  EXPECT_TRUE(setup::SameUser(kMe, kMe));
+  EXPECT_TRUE(setup::SameUser("s-1-5-18", "S-1-5-18")) << "SID texts ignore letter case";
+  EXPECT_FALSE(setup::SameUser(kMe, kColleague));
+  EXPECT_FALSE(setup::SameUser(kMe, std::string(kMe) + "0")) << "a longer SID is another one";
+  EXPECT_FALSE(setup::SameUser("S-1-5-18", kMe)) << "the system account is not the person";
+  EXPECT_FALSE(setup::SameUser("", kMe)) << "an unreadable token is nobody's";
+  EXPECT_FALSE(setup::SameUser(kMe, ""));
+  EXPECT_FALSE(setup::SameUser("", "")) << "two unreadable tokens are not one user";
 }
 
 TEST(SamePath, IgnoresLetterCaseAndTheKindOfSlash) {
@@ -108,113 +93,160 @@ TEST(SamePath, IgnoresLetterCaseAndTheKindOfSlash) {
   EXPECT_FALSE(setup::SamePath(kInstalled, ""));
 }
 
-TEST(CloseAction, EndsOnlyTheInstalledSchedulerAndLeavesANoteForTheUpgrade) {
-  TempFolder temp;
-  const auto note = setup::NoteIn(temp.Root());
-  RecordingSession session;
-  session.running = {{11, "c:\\program files\\harbovale\\HarbovaleScheduler.exe"},
-                     {12, "C:\\Users\\me\\Harbovale\\HarbovaleScheduler.exe"},  // a copy of its own
-                     {13, ""}};  // a process whose path could not be read
-  EXPECT_EQ(setup::Perform(Close(), session, note), setup::kDone);
-  EXPECT_EQ(session.ended, std::vector<unsigned long>{11});
-  EXPECT_TRUE(std::filesystem::exists(note));
-  EXPECT_TRUE(session.told.empty());
+TEST(SchedulerIn, TheFoldersSchedulerWithOrWithoutTheLastSeparator) {
+  EXPECT_EQ(setup::SchedulerIn(kFolder), kInstalled);
+  EXPECT_EQ(setup::SchedulerIn("D:\\Apps\\Harbovale"), "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe");
+  EXPECT_EQ(setup::SchedulerIn("D:/Apps/"), "D:/Apps/HarbovaleScheduler.exe");
 }
 
-TEST(CloseAction, WithNothingRunningStartsNothingLater) {
-  TempFolder temp;
-  const auto note = setup::NoteIn(temp.Root());
-  temp.Write(note.filename().string(), "left by an installation that failed\n");
-  RecordingSession session;
-  EXPECT_EQ(setup::Perform(Close(), session, note), setup::kDone);
-  EXPECT_FALSE(std::filesystem::exists(note)) << "an old note must not start a scheduler";
-  EXPECT_EQ(setup::Perform(StartAgain(), session, note), setup::kDone);
-  EXPECT_TRUE(session.started.empty());
-}
-
-// The road of an upgrade: the new package closes the scheduler, the older product's removal
-// runs its own close (finding nothing, with REMOVE set), the new files are installed, and the
-// new package starts the scheduler again, once.
-TEST(CloseAction, AnUpgradeStartsTheSchedulerAgainOnceAfterTheOlderProductsRemoval) {
-  TempFolder temp;
-  const auto note = setup::NoteIn(temp.Root());
-  RecordingSession session;
-  session.running = {{21, kInstalled}};
-  ASSERT_EQ(setup::Perform(Close(), session, note), setup::kDone);
-  session.running.clear();
-  ASSERT_EQ(setup::Perform(Close(/*removing=*/true), session, note), setup::kDone);
-  EXPECT_EQ(setup::Perform(StartAgain(), session, note), setup::kDone);
-  EXPECT_EQ(session.started,
-            std::vector<std::string>{std::string(kInstalled) + "|C:\\Program Files\\Harbovale"});
-  EXPECT_EQ(setup::Perform(StartAgain(), session, note), setup::kDone);
-  EXPECT_EQ(session.started.size(), 1u) << "a second start-again finds no note";
-}
-
-TEST(CloseAction, ARemovalClosesTheSchedulerAndNeverStartsItAgain) {
-  TempFolder temp;
-  const auto note = setup::NoteIn(temp.Root());
-  RecordingSession session;
-  session.running = {{31, kInstalled}};
-  EXPECT_EQ(setup::Perform(Close(/*removing=*/true), session, note), setup::kDone);
-  EXPECT_EQ(session.ended, std::vector<unsigned long>{31});
-  EXPECT_FALSE(std::filesystem::exists(note));
-}
-
-TEST(CloseAction, ASchedulerThatWillNotEndIsReportedWhereAPersonIsThere) {
+// Who the close may end: the person who installs, and the scheduler of the folder the
+// package changes, nothing else.
+TEST(ToClose, OnlyTheInstallingUsersSchedulerOfThisFolder) {
   struct Case {
     const char* label;
-    bool removing;
-    int uiLevel;
-    const char* told;  // the start of the box's text; nullptr: no box
+    const char* path;
+    const char* processUser;
+    const char* installingUser;
+    bool closed;
   };
   const Case cases[] = {
-      {"removal, silent", true, 2, nullptr},
-      {"removal, basic UI", true, 3, nullptr},
-      {"removal, full UI", true, 5,
-       "Harbovale Scheduler: Harbovale Scheduler is running and did not close. Its registration"},
-      {"upgrade, silent", false, 2, nullptr},
-      {"upgrade, reduced UI", false, 4,
-       "Harbovale Scheduler: Harbovale Scheduler is running and did not close. The new version"},
+      {"mine, this folder", kInstalled, kMe, kMe, true},
+      {"mine, letter case and slashes differ", "c:/program files/harbovale/HARBOVALESCHEDULER.EXE",
+       kMe, kMe, true},
+      {"a colleague's, run as another user on my desktop", kInstalled, kColleague, kMe, false},
+      {"mine, as the help desk installs as itself", kInstalled, kMe, kColleague, false},
+      {"the system account installs", kInstalled, kMe, "S-1-5-18", false},
+      {"mine, a copy in another folder", "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe", kMe, kMe,
+       false},
+      {"mine, a program beside it of another name", "C:\\Program Files\\Harbovale\\Other.exe", kMe,
+       kMe, false},
+      {"its token unreadable", kInstalled, "", kMe, false},
+      {"the installer's own token unreadable", kInstalled, kMe, "", false},
+      {"its path unreadable", "", kMe, kMe, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    TempFolder temp;
-    const auto note = setup::NoteIn(temp.Root());
-    RecordingSession session;
-    session.running = {{41, kInstalled}, {42, kInstalled}};
-    session.refusing = {41};
-    EXPECT_EQ(setup::Perform(Close(c.removing, c.uiLevel), session, note), setup::kNotDone);
-    EXPECT_EQ(session.ended, std::vector<unsigned long>{42}) << "the others are still closed";
-    EXPECT_FALSE(std::filesystem::exists(note)) << "one still runs: nothing is started again";
-    if (c.told == nullptr) {
-      EXPECT_TRUE(session.told.empty());
-    } else {
-      ASSERT_EQ(session.told.size(), 1u);
-      EXPECT_EQ(session.told[0].rfind(c.told, 0), 0u) << session.told[0];
-    }
+    const auto chosen = setup::ToClose({{7, c.path, c.processUser}}, c.installingUser, kInstalled);
+    EXPECT_EQ(chosen.size(), c.closed ? 1u : 0u);
   }
 }
 
-TEST(KeepRunKeyAction, TouchesNothingButTheKey) {
-  TempFolder temp;
-  const auto note = setup::NoteIn(temp.Root());
+TEST(CloseScheduler, EndsOnlyMineAndHandsWhatItEndedToTheInstaller) {
+  auto installer = Installing();
   RecordingSession session;
-  session.running = {{61, kInstalled}};
-  EXPECT_EQ(setup::Perform(*setup::ParseRequest({"keep-run-key"}), session, note), setup::kDone);
-  EXPECT_EQ(session.runKeysKept, 1);
+  session.running = {{11, "c:\\program files\\harbovale\\HarbovaleScheduler.exe", kMe},
+                     {12, kInstalled, kColleague},  // run as another user on this desktop
+                     {13, "C:\\Users\\me\\Harbovale\\HarbovaleScheduler.exe", kMe},
+                     {14, "", ""}};  // a process that could not be read
+  EXPECT_TRUE(setup::CloseScheduler(installer, session));
+  EXPECT_EQ(session.ended, std::vector<unsigned long>{11});
+  EXPECT_EQ(installer.Property("ClosedScheduler"), kInstalled);
+  EXPECT_EQ(installer.Property("StartSchedulerOnRollback"), kInstalled)
+      << "the rollback action's CustomActionData";
+  EXPECT_TRUE(installer.warnings.empty());
+  const auto logged = [&](const std::string& part) {
+    for (const auto& line : installer.log)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("ended c:\\program files\\harbovale\\HarbovaleScheduler.exe (process 11"));
+  EXPECT_TRUE(logged("left alone, not this installation's or not this user's: " +
+                     std::string(kInstalled) + " (process 12, user " + kColleague + ")"));
+}
+
+TEST(CloseScheduler, InTheFolderChosenAtInstallTime) {
+  auto installer = Installing();
+  installer.properties["INSTALLFOLDER"] = "D:\\Apps\\Harbovale\\";
+  RecordingSession session;
+  session.running = {{21, kInstalled, kMe}, {22, "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe", kMe}};
+  EXPECT_TRUE(setup::CloseScheduler(installer, session));
+  EXPECT_EQ(session.ended, std::vector<unsigned long>{22});
+  EXPECT_EQ(installer.Property("ClosedScheduler"), "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe");
+}
+
+TEST(CloseScheduler, WithNothingOfMineRunningNothingIsStartedLater) {
+  auto installer = Installing();
+  // What an earlier close in this session handed on must not survive this one.
+  installer.properties["ClosedScheduler"] = kInstalled;
+  installer.properties["StartSchedulerOnRollback"] = kInstalled;
+  RecordingSession session;
+  session.running = {{31, kInstalled, kColleague}};
+  EXPECT_TRUE(setup::CloseScheduler(installer, session));
   EXPECT_TRUE(session.ended.empty());
+  EXPECT_EQ(installer.Property("ClosedScheduler"), "");
+  EXPECT_EQ(installer.Property("StartSchedulerOnRollback"), "");
+
+  EXPECT_TRUE(setup::StartSchedulerAgain(installer, session));
+  installer.properties["CustomActionData"] = installer.Property("StartSchedulerOnRollback");
+  EXPECT_TRUE(setup::StartSchedulerOnRollback(installer, session));
   EXPECT_TRUE(session.started.empty());
 }
 
-TEST(StartAgainAction, AFailedStartIsReportedAndNotTriedAgain) {
-  TempFolder temp;
-  const auto note = setup::NoteIn(temp.Root());
+// The roads after a close that ended the scheduler: the installation completes (started again
+// after InstallFinalize), or fails or is cancelled (started again by the rollback, from its
+// CustomActionData, which the installer copied from the property the close set).
+TEST(StartAgain, WhatTheCloseEndedIsStartedOnEitherRoad) {
+  for (const bool rolledBack : {false, true}) {
+    SCOPED_TRACE(rolledBack ? "rollback" : "completed");
+    auto installer = Installing();
+    RecordingSession session;
+    session.running = {{41, kInstalled, kMe}};
+    ASSERT_TRUE(setup::CloseScheduler(installer, session));
+    session.running.clear();
+    if (rolledBack) {
+      RecordingInstaller deferred;  // a deferred action sees only its CustomActionData
+      deferred.properties["CustomActionData"] = installer.Property("StartSchedulerOnRollback");
+      EXPECT_TRUE(setup::StartSchedulerOnRollback(deferred, session));
+    } else {
+      EXPECT_TRUE(setup::StartSchedulerAgain(installer, session));
+    }
+    EXPECT_EQ(session.started,
+              std::vector<std::string>{std::string(kInstalled) + "|C:\\Program Files\\Harbovale"});
+  }
+}
+
+TEST(StartAgain, AFailedStartIsReportedInTheLog) {
+  RecordingInstaller installer;
+  installer.properties["ClosedScheduler"] = kInstalled;
   RecordingSession session;
-  session.running = {{51, kInstalled}};
-  ASSERT_EQ(setup::Perform(Close(), session, note), setup::kDone);
   session.startWorks = false;  // no shell of this person in this session, for one
-  EXPECT_EQ(setup::Perform(StartAgain(), session, note), setup::kNotDone);
-  EXPECT_FALSE(std::filesystem::exists(note));
+  EXPECT_FALSE(setup::StartSchedulerAgain(installer, session));
+  ASSERT_FALSE(installer.log.empty());
+  EXPECT_NE(installer.log.back().find("could not start"), std::string::npos) << installer.log.back();
+}
+
+TEST(CloseScheduler, ASchedulerThatWillNotEndIsReportedAndNotStartedAgain) {
+  struct Case {
+    const char* label;
+    const char* remove;
+    const char* warning;  // its start
+  };
+  const Case cases[] = {
+      {"removal", "ALL", "Harbovale Scheduler is running and did not close. Its registration"},
+      {"installation or upgrade", "", "Harbovale Scheduler is running and did not close. The new version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto installer = Installing(c.remove);
+    RecordingSession session;
+    session.running = {{51, kInstalled, kMe}};
+    session.refusing = {51};
+    EXPECT_FALSE(setup::CloseScheduler(installer, session));
+    EXPECT_EQ(installer.Property("ClosedScheduler"), "") << "it still runs: nothing to start";
+    EXPECT_EQ(installer.Property("StartSchedulerOnRollback"), "");
+    ASSERT_EQ(installer.warnings.size(), 1u);
+    EXPECT_EQ(installer.warnings[0].rfind(c.warning, 0), 0u) << installer.warnings[0];
+  }
+}
+
+TEST(KeepRunKey, TouchesNothingButTheKey) {
+  RecordingInstaller installer;
+  RecordingSession session;
+  session.running = {{61, kInstalled, kMe}};
+  EXPECT_TRUE(setup::KeepRunKey(installer, session));
+  EXPECT_EQ(session.runKeysKept, 1);
+  EXPECT_TRUE(session.ended.empty());
+  EXPECT_TRUE(session.started.empty());
 }
 
 }  // namespace

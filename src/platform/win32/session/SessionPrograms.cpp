@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #include <userenv.h>
+#include <sddl.h>
 // clang-format on
 
 #include <algorithm>
@@ -70,20 +71,28 @@ std::vector<ClassWindow> WindowsOfClass(const std::string& windowClass) {
   return search.found;
 }
 
-// The user of a token, for comparing two.
-std::vector<BYTE> TokenUserOf(HANDLE token) {
+// The user of a token as a SID text ("S-1-5-21-..."); empty when it cannot be read.
+std::string UserOf(HANDLE token) {
   DWORD size = 0;
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  if (size == 0) return {};
   std::vector<BYTE> buffer(size);
-  if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
-  return buffer;
+  if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
+  char* text = nullptr;
+  if (!ConvertSidToStringSidA(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text))
+    return {};
+  std::string user(text);
+  LocalFree(text);
+  return user;
 }
-bool SameUser(HANDLE a, HANDLE b) {
-  const auto userA = TokenUserOf(a);
-  const auto userB = TokenUserOf(b);
-  if (userA.empty() || userB.empty()) return false;
-  return EqualSid(reinterpret_cast<const TOKEN_USER*>(userA.data())->User.Sid,
-                  reinterpret_cast<const TOKEN_USER*>(userB.data())->User.Sid) != FALSE;
+
+// The user of another process's token; empty when it cannot be opened (the system's
+// processes, for one, refuse a person who is not an administrator).
+std::string UserOfProcess(HANDLE process) {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
+  OwnedHandle token(raw);
+  return UserOf(token.get());
 }
 
 // The session's shell: the owner of the shell window, or, where the system names none (Wine
@@ -118,7 +127,11 @@ class Win32SessionPrograms final : public SessionPrograms {
     for (const auto& found : WindowsOfClass(windowClass)) {
       if (!seen.insert(found.processId).second) continue;
       OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, found.processId));
-      programs.push_back({found.processId, process ? ImagePath(process.get()) : std::string()});
+      if (!process) {
+        programs.push_back({found.processId, {}, {}});
+        continue;
+      }
+      programs.push_back({found.processId, ImagePath(process.get()), UserOfProcess(process.get())});
     }
     return programs;
   }
@@ -158,11 +171,9 @@ class Win32SessionPrograms final : public SessionPrograms {
                           &rawToken))
       return false;
     OwnedHandle shellToken(rawToken);
-    HANDLE ownRaw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &ownRaw)) return false;
-    OwnedHandle ownToken(ownRaw);
     // Only for the person who installs: never another person's shell.
-    if (!SameUser(shellToken.get(), ownToken.get())) return false;
+    const std::string shellUser = UserOf(shellToken.get());
+    if (shellUser.empty() || shellUser != OwnUser()) return false;
 
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
@@ -193,9 +204,14 @@ class Win32SessionPrograms final : public SessionPrograms {
     return true;
   }
 
-  void Tell(const std::string& caption, const std::string& text) override {
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(),
-                MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+  std::string OwnUser() override {
+    HANDLE raw = nullptr;
+    // An installer's action may run on a thread that impersonates the person who installs.
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &raw) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw))
+      return {};
+    OwnedHandle token(raw);
+    return UserOf(token.get());
   }
 
   bool KeepRunKey() override {
