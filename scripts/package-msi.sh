@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows Installer package HarbovaleScheduler-<version>-x64.msi from
 # packaging/windows/HarbovaleScheduler.wxs with wixl (msitools), out of a Windows build tree
-# that holds the release programs and HarbovaleSetupAction.exe (target release_programs of
+# that holds the release programs and HarbovaleSetupAction.dll (target release_programs of
 # the preset "windows"; this script builds nothing).
 #   scripts/package-msi.sh [--build <build/windows>] [--out <build/release>] [--version <x.y.z>]
 # --version gives the package another product version than the project's (the tests build
 # an older package to upgrade from); the files keep the versions they hold.
 # After wixl, msibuild adds what wixl 0.101 cannot write: the custom actions of the Binary
-# table, the File table's versions and the upgrade of a package of the same version.
+# table (a rollback action among them), the File table's versions (without hashes) and the
+# upgrade of a package of the same version inside the installation's transaction.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/windows" out="$root/build/release" version=""
@@ -29,11 +30,11 @@ trap 'rm -rf "$work"' EXIT
 
 # The files of the zip, stripped as there: the release programs, README.md, INSTALL.txt.
 cmake --install "$build" --component release --prefix "$work/stage" --strip >"$work/install.log"
-x86_64-w64-mingw32-strip -o "$work/HarbovaleSetupAction.exe" "$build/HarbovaleSetupAction.exe"
+x86_64-w64-mingw32-strip -o "$work/HarbovaleSetupAction.dll" "$build/HarbovaleSetupAction.dll"
 
 cp "$root/packaging/windows/harbovale.ico" "$work/"
 # wixl finds sources by paths relative to the current folder (absolute ones fail).
-(cd "$work" && wixl -a x64 -D "Version=$version" -D Stage=stage -D SetupAction=HarbovaleSetupAction.exe \
+(cd "$work" && wixl -a x64 -D "Version=$version" -D Stage=stage -D SetupAction=HarbovaleSetupAction.dll \
   -D Icon=harbovale.ico -o "$msi" "$root/packaging/windows/HarbovaleScheduler.wxs" >wixl.log 2>&1) ||
   { cat "$work/wixl.log" >&2; rm -f "$msi"; exit 1; }
 if grep -qiE 'warning|critical|unimplemented' "$work/wixl.log"; then
@@ -45,25 +46,32 @@ fi
 
 sql() { msibuild "$msi" -q "$1" || { echo "msibuild failed: $1" >&2; rm -f "$msi"; exit 1; }; }
 
-# The custom action (src/setup/SetupAction.h), from the Binary table: type 2, an .exe stored
-# there, +64: its exit code is noted in the log but ends nothing. Both are immediate actions,
-# so they run as the person who installs, on that person's desktop (a deferred action would
-# run as the system account, which sees no person's windows). Closing comes before
-# InstallValidate: before the installer looks for files in use, before an upgrade's removal
-# of the older product (RemoveExistingProducts follows InstallValidate) and before any file
-# is removed or installed. Starting again comes after InstallFinalize, on everything but a
-# removal, and starts only what the close closed.
-scheduler='"[INSTALLFOLDER]HarbovaleScheduler.exe"'
-sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('CloseScheduler', 66, 'SetupAction', 'close $scheduler ui=[UILevel] remove=[REMOVE]')"
-sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StartSchedulerAgain', 66, 'SetupAction', 'start-again $scheduler')"
+# The custom actions (src/setup/SetupAction.h), entry points of the library in the Binary
+# table: type 1, +64: what they return is logged but ends nothing. CloseScheduler and
+# StartSchedulerAgain are immediate, so they run as the person who installs, on that person's
+# desktop, and may set properties. Closing comes before InstallValidate: before the installer
+# looks for files in use, before the older product's removal and before any file is removed
+# or installed; what it ended goes into ClosedScheduler, for StartSchedulerAgain after
+# InstallFinalize (on everything but a removal), and into StartSchedulerOnRollback, the
+# CustomActionData of the rollback action (+256 +1024, as the person who installs) that starts
+# it again when the installation fails or is cancelled. That action comes first in the script:
+# rolled back last, once the files it starts are back.
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('CloseScheduler', 65, 'SetupAction', 'CloseScheduler')"
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StartSchedulerOnRollback', 1345, 'SetupAction', 'StartSchedulerOnRollback')"
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('StartSchedulerAgain', 65, 'SetupAction', 'StartSchedulerAgain')"
 # The installer deletes a registry key that the removal of its last value leaves empty; the
 # Run key is the system's, and a scheduler opens it, never makes it: on a removal, once the
-# Run value is gone, the same program makes the key again if it went with it. That needs the
+# Run value is gone, the same library makes the key again if it went with it. That needs the
 # system's rights: deferred (+1024), as the system account (+2048).
-sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('KeepRunKey', 3138, 'SetupAction', 'keep-run-key')"
+sql "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('KeepRunKey', 3137, 'SetupAction', 'KeepRunKey')"
 sql "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CloseScheduler', 1399)"
+sql "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('StartSchedulerOnRollback', 1501)"
 sql "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('KeepRunKey', 'REMOVE~=\"ALL\"', 2601)"
 sql "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('StartSchedulerAgain', 'NOT (REMOVE~=\"ALL\")', 6601)"
+# The older product's removal inside the installation's transaction (right after
+# InstallInitialize and the rollback action): an upgrade that fails or is cancelled puts the
+# older product back, and its scheduler then starts again.
+sql "UPDATE InstallExecuteSequence SET Sequence=1502 WHERE Action='RemoveExistingProducts'"
 
 # file_version <file>: the file version of its version resource (VS_FIXEDFILEINFO), a.b.c.d.
 file_version() {
@@ -79,9 +87,11 @@ PY
 }
 # Versioned files carry their version (and the language of their resource, en-US) in the
 # File table, so that a repair or an upgrade compares versions, not sizes and dates.
+# A versioned file has no hash (ICE60): the installer compares versions, never hashes, there.
 for row in SchedulerExe:HarbovaleScheduler.exe ListerExe:HarbovaleJobs.exe; do
   file_key=${row%%:*} name=${row#*:}
   sql "UPDATE File SET Version='$(file_version "$work/stage/$name")', Language='1033' WHERE File='$file_key'"
+  sql "DELETE FROM MsiFileHash WHERE File_='$file_key'"
 done
 
 # A package of the same version replaces the installed one as a newer one does (a rebuilt
