@@ -157,3 +157,108 @@ case_installer_package_from_install_to_removal() {
   "$WINESERVER" -w
   return $status
 }
+
+# A folder chosen at the first installation, an upgrade that fails after the close, then one
+# that works, and the removal: the scheduler runs after each as it did before, and everything
+# stays in that folder.
+MSI_CHOSEN_WINDOWS='C:\Apps\Harbovale'
+msi_chosen() { echo "$WINEPREFIX/drive_c/Apps/Harbovale"; }
+chosen_tree() { (cd "$(msi_chosen)" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | sort); }
+chosen_scheduler_runs() { [ "$(schedulers | cut -f1)" == "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE" ]; }
+nothing_in_program_files() { [ ! -e "$WINEPREFIX/drive_c/Program Files/Harbovale" ]; }
+# logged <n> <text>: the log of the n-th msiexec run holds the line.
+logged() { tr -d '\r\0' <"$CASE/msiexec-$1.log" | grep -qF -- "$2"; }
+
+# failing_package <package> <copy>: a copy whose last action, in the script after the close
+# and the file changes, fails (cmd /c exit 1, deferred): a test-only package. It has its own
+# product and package codes, as another build would.
+failing_package() {
+  local title author template
+  cp "$1" "$2"
+  msibuild "$2" -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('FailAtTheEnd', 1058, 'INSTALLFOLDER', '\"[System64Folder]cmd.exe\" /c exit 1')" &&
+    msibuild "$2" -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('FailAtTheEnd', 6599)" &&
+    msibuild "$2" -q "UPDATE Property SET Value='{$(tr a-f A-F </proc/sys/kernel/random/uuid)}' WHERE Property='ProductCode'" || return 1
+  title=$(msiinfo suminfo "$2" | tr -d '\r' | sed -n 's/^Title: //p')
+  author=$(msiinfo suminfo "$2" | tr -d '\r' | sed -n 's/^Author: //p')
+  template=$(msiinfo suminfo "$2" | tr -d '\r' | sed -n 's/^Template: //p')
+  msibuild "$2" -s "$title" "$author" "$template" "{$(tr a-f A-F </proc/sys/kernel/random/uuid)}"
+}
+
+msi_chosen_folder_road() {
+  local version packages old new failing folder store_print
+  version=$(msi_version) packages="$CASE/packages"
+  require "the packages build" bash "$here/../../scripts/package-msi.sh" --build "$BUILD" \
+    --out "$packages" --version "$MSI_OLD_VERSION" >"$CASE/package.log" 2>&1 || return 1
+  require "the packages build" bash "$here/../../scripts/package-msi.sh" --build "$BUILD" \
+    --out "$packages" >>"$CASE/package.log" 2>&1 || return 1
+  old="$packages/HarbovaleScheduler-$MSI_OLD_VERSION-x64.msi"
+  new="$packages/HarbovaleScheduler-$version-x64.msi"
+  failing="$packages/failing.msi"
+  require "a test-only package whose last action fails" failing_package "$new" "$failing" || return 1
+  require "a fresh prefix" wine_env "$WINE" wineboot -i >"$CASE/wineboot.log" 2>&1 || return 1
+  folder=$(msi_chosen)
+
+  log "  install ($MSI_OLD_VERSION) into $MSI_CHOSEN_WINDOWS"
+  msiexec /i "$(windows_path "$old")" /qn "INSTALLFOLDER=$MSI_CHOSEN_WINDOWS"
+  require "msiexec /i /qn INSTALLFOLDER=... ends with 0" equals "$?" 0 || return 1
+  check "the folder holds the programs, the texts and an empty Backup Jobs" equals \
+    "$(chosen_tree | tr '\n' ' ')" "Backup Jobs HarbovaleJobs.exe HarbovaleScheduler.exe INSTALL.txt README.md "
+  check "nothing under Program Files" nothing_in_program_files
+  check "the Run value names the scheduler there" run_value_is "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
+  add_idle_job "$folder"
+  printf 'cmd /c earlier=12/11/2026 2:30:00 PM\r\n' >"$folder/qelvarn.dat"
+  store_print=$(fingerprint "$folder/qelvarn.dat")
+  start_scheduler "$folder" "" "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
+  require "the scheduler runs there" wait_for 60 chosen_scheduler_runs || return 1
+  require "its hidden window exists" hidden_window_exists 60 || return 1
+
+  log "  an upgrade whose last action fails, while the scheduler runs"
+  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
+  msiexec /i "$(windows_path "$failing")" /qn
+  check "msiexec /i /qn fails (1603)" equals "$?" 1603
+  check "the close ended the scheduler with exit code 0" equals "$(scheduler_exit_codes)" 0
+  check "the rollback started it again" logged 2 \
+    "StartSchedulerOnRollback: started $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE again"
+  check "it runs afterwards, as it was found" wait_for 30 chosen_scheduler_runs
+  check "nothing under Program Files" nothing_in_program_files
+
+  log "  upgrade to $version while the scheduler runs"
+  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
+  msiexec /i "$(windows_path "$new")" /qn
+  require "msiexec /i /qn ends with 0" equals "$?" 0 || return 1
+  check "the installed folder was found again" logged 3 \
+    "CloseScheduler: looking for $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
+  check "the old scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
+  check "the new one runs there, started by the person's shell" equals "$(schedulers)" \
+    "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE	explorer.exe"
+  check "the programs, the job and the store stay in the folder" equals \
+    "$(chosen_tree | tr '\n' ' ')" \
+    "Backup Jobs Backup Jobs/idle.hvj HarbovaleJobs.exe HarbovaleScheduler.exe INSTALL.txt README.md qelvarn.dat "
+  check "the store is kept" equals "$(fingerprint "$folder/qelvarn.dat")" "$store_print"
+  check "nothing under Program Files" nothing_in_program_files
+  check "the Run value names the scheduler there" run_value_is "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
+  check "Add/Remove Programs lists the new version alone" equals "$(arp_entries | cut -d'|' -f1,2)" \
+    "Harbovale Scheduler|$version"
+
+  log "  removal while the scheduler runs"
+  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
+  msiexec /x "$(windows_path "$new")" /qn
+  require "msiexec /x /qn ends with 0" equals "$?" 0 || return 1
+  check "the scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
+  check "no scheduler runs" no_scheduler
+  check "no Run value" no_run_value
+  check "the folder keeps only the job and the store, which are not the package's" equals \
+    "$(chosen_tree | tr '\n' ' ')" "Backup Jobs Backup Jobs/idle.hvj qelvarn.dat "
+  check "nothing under Program Files" nothing_in_program_files
+  check "Add/Remove Programs no longer lists it" equals "$(arp_entries)" ""
+}
+
+case_installer_package_in_a_chosen_folder_through_a_failed_upgrade() {
+  local -x WINEPREFIX="$CASE/prefix"
+  local -x WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+  local status=0
+  msi_chosen_folder_road || status=1
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w
+  return $status
+}
