@@ -158,9 +158,11 @@ case_installer_package_from_install_to_removal() {
   return $status
 }
 
-# A folder chosen at the first installation, an upgrade that fails after the close, then one
-# that works, and the removal: the scheduler runs after each as it did before, and everything
-# stays in that folder.
+# A folder chosen at the first installation, an upgrade there while the scheduler runs, a
+# removal made to fail after the close, and the removal: the scheduler runs after each as it
+# did before, and everything stays in that folder. (A failed upgrade cannot be shown under
+# Wine: its rollback removes the new product but does not bring back the older one, whose
+# removal ran as an installation of its own.)
 MSI_CHOSEN_WINDOWS='C:\Apps\Harbovale'
 msi_chosen() { echo "$WINEPREFIX/drive_c/Apps/Harbovale"; }
 chosen_tree() { (cd "$(msi_chosen)" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | sort); }
@@ -169,32 +171,26 @@ nothing_in_program_files() { [ ! -e "$WINEPREFIX/drive_c/Program Files/Harbovale
 # logged <n> <text>: the log of the n-th msiexec run holds the line.
 logged() { tr -d '\r\0' <"$CASE/msiexec-$1.log" | grep -qF -- "$2"; }
 
-# failing_package <package> <copy>: a copy whose last action, in the script after the close
-# and the file changes, fails (cmd /c exit 1, deferred): a test-only package. It has its own
-# product and package codes, as another build would.
+# failing_package <package> <copy>: a test-only copy whose last action, in the script after
+# the close and the changes to the files, fails (cmd /c exit 1, deferred) when the property
+# FAILATTHEEND is given.
 failing_package() {
-  local title author template
   cp "$1" "$2"
   msibuild "$2" -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('FailAtTheEnd', 1058, 'INSTALLFOLDER', '\"[System64Folder]cmd.exe\" /c exit 1')" &&
-    msibuild "$2" -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('FailAtTheEnd', 6599)" &&
-    msibuild "$2" -q "UPDATE Property SET Value='{$(tr a-f A-F </proc/sys/kernel/random/uuid)}' WHERE Property='ProductCode'" || return 1
-  title=$(msiinfo suminfo "$2" | tr -d '\r' | sed -n 's/^Title: //p')
-  author=$(msiinfo suminfo "$2" | tr -d '\r' | sed -n 's/^Author: //p')
-  template=$(msiinfo suminfo "$2" | tr -d '\r' | sed -n 's/^Template: //p')
-  msibuild "$2" -s "$title" "$author" "$template" "{$(tr a-f A-F </proc/sys/kernel/random/uuid)}"
+    msibuild "$2" -q "INSERT INTO InstallExecuteSequence (Action, Condition, Sequence) VALUES ('FailAtTheEnd', 'FAILATTHEEND', 6599)"
 }
 
 msi_chosen_folder_road() {
-  local version packages old new failing folder store_print
+  local version packages old new folder store_print
   version=$(msi_version) packages="$CASE/packages"
   require "the packages build" bash "$here/../../scripts/package-msi.sh" --build "$BUILD" \
     --out "$packages" --version "$MSI_OLD_VERSION" >"$CASE/package.log" 2>&1 || return 1
   require "the packages build" bash "$here/../../scripts/package-msi.sh" --build "$BUILD" \
     --out "$packages" >>"$CASE/package.log" 2>&1 || return 1
   old="$packages/HarbovaleScheduler-$MSI_OLD_VERSION-x64.msi"
-  new="$packages/HarbovaleScheduler-$version-x64.msi"
-  failing="$packages/failing.msi"
-  require "a test-only package whose last action fails" failing_package "$new" "$failing" || return 1
+  new="$packages/failing.msi"
+  require "a test-only package that can fail at its end" \
+    failing_package "$packages/HarbovaleScheduler-$version-x64.msi" "$new" || return 1
   require "a fresh prefix" wine_env "$WINE" wineboot -i >"$CASE/wineboot.log" 2>&1 || return 1
   folder=$(msi_chosen)
 
@@ -208,25 +204,19 @@ msi_chosen_folder_road() {
   add_idle_job "$folder"
   printf 'cmd /c earlier=12/11/2026 2:30:00 PM\r\n' >"$folder/qelvarn.dat"
   store_print=$(fingerprint "$folder/qelvarn.dat")
-  start_scheduler "$folder" "" "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
-  require "the scheduler runs there" wait_for 60 chosen_scheduler_runs || return 1
+  # A log-on, as in the road above: the person's desktop and its shell, from which
+  # start-again and the rollback start the scheduler.
+  "$WINESERVER" -k 2>/dev/null
+  "$WINESERVER" -w
+  wine_env "$WINE" wineboot >"$CASE/logon.log" 2>&1
+  require "the log-on starts the scheduler there" wait_for 60 chosen_scheduler_runs || return 1
   require "its hidden window exists" hidden_window_exists 60 || return 1
-
-  log "  an upgrade whose last action fails, while the scheduler runs"
-  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
-  msiexec /i "$(windows_path "$failing")" /qn
-  check "msiexec /i /qn fails (1603)" equals "$?" 1603
-  check "the close ended the scheduler with exit code 0" equals "$(scheduler_exit_codes)" 0
-  check "the rollback started it again" logged 2 \
-    "StartSchedulerOnRollback: started $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE again"
-  check "it runs afterwards, as it was found" wait_for 30 chosen_scheduler_runs
-  check "nothing under Program Files" nothing_in_program_files
 
   log "  upgrade to $version while the scheduler runs"
   require "the running scheduler is held from outside" watch_scheduler_exit || return 1
   msiexec /i "$(windows_path "$new")" /qn
   require "msiexec /i /qn ends with 0" equals "$?" 0 || return 1
-  check "the installed folder was found again" logged 3 \
+  check "the installed folder was found again" logged 2 \
     "CloseScheduler: looking for $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
   check "the old scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
   check "the new one runs there, started by the person's shell" equals "$(schedulers)" \
@@ -239,6 +229,18 @@ msi_chosen_folder_road() {
   check "the Run value names the scheduler there" run_value_is "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
   check "Add/Remove Programs lists the new version alone" equals "$(arp_entries | cut -d'|' -f1,2)" \
     "Harbovale Scheduler|$version"
+
+  log "  a removal whose last action fails, while the scheduler runs"
+  require "the running scheduler is held from outside" watch_scheduler_exit || return 1
+  msiexec /x "$(windows_path "$new")" /qn FAILATTHEEND=1
+  # Wine's msiexec ends with the failing action's error (1627, not Windows' 1603), of which
+  # a Unix exit status keeps 8 bits.
+  check "msiexec /x /qn fails" test "$?" -ne 0
+  check "the close ended the scheduler with exit code 0" equals "$(scheduler_exit_codes)" 0
+  check "the rollback started it again" logged 3 \
+    "StartSchedulerOnRollback: started $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE again"
+  check "it runs afterwards, as it was found" wait_for 30 chosen_scheduler_runs
+  check "the store is kept" equals "$(fingerprint "$folder/qelvarn.dat")" "$store_print"
 
   log "  removal while the scheduler runs"
   require "the running scheduler is held from outside" watch_scheduler_exit || return 1
@@ -253,7 +255,7 @@ msi_chosen_folder_road() {
   check "Add/Remove Programs no longer lists it" equals "$(arp_entries)" ""
 }
 
-case_installer_package_in_a_chosen_folder_through_a_failed_upgrade() {
+case_installer_package_in_a_chosen_folder_through_a_failed_removal() {
   local -x WINEPREFIX="$CASE/prefix"
   local -x WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
   local status=0
