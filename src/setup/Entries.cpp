@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr unsigned kSuccess = 0;             // ERROR_SUCCESS
+constexpr unsigned kSuccess = 0;            // ERROR_SUCCESS
 constexpr unsigned kInstallFailure = 1603;  // ERROR_INSTALL_FAILURE
 
 template <typename Action>

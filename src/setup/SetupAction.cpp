@@ -59,9 +59,7 @@ bool StartAgain(const std::string& action, const std::string& scheduler,
 
 bool SamePath(const std::string& a, const std::string& b) { return SameText(a, b); }
 
-bool SameUser(const std::string& a, const std::string& b) {
-  return !a.empty() && SameText(a, b);
-}
+bool SameUser(const std::string& a, const std::string& b) { return !a.empty() && SameText(a, b); }
 
 std::string SchedulerIn(const std::string& folder) {
   if (folder.empty() || folder.back() == '\\' || folder.back() == '/')

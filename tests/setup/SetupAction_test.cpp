@@ -95,7 +95,8 @@ TEST(SamePath, IgnoresLetterCaseAndTheKindOfSlash) {
 
 TEST(SchedulerIn, TheFoldersSchedulerWithOrWithoutTheLastSeparator) {
   EXPECT_EQ(setup::SchedulerIn(kFolder), kInstalled);
-  EXPECT_EQ(setup::SchedulerIn("D:\\Apps\\Harbovale"), "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe");
+  EXPECT_EQ(setup::SchedulerIn("D:\\Apps\\Harbovale"),
+            "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe");
   EXPECT_EQ(setup::SchedulerIn("D:/Apps/"), "D:/Apps/HarbovaleScheduler.exe");
 }
 
@@ -158,7 +159,8 @@ TEST(CloseScheduler, InTheFolderChosenAtInstallTime) {
   auto installer = Installing();
   installer.properties["INSTALLFOLDER"] = "D:\\Apps\\Harbovale\\";
   RecordingSession session;
-  session.running = {{21, kInstalled, kMe}, {22, "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe", kMe}};
+  session.running = {{21, kInstalled, kMe},
+                     {22, "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe", kMe}};
   EXPECT_TRUE(setup::CloseScheduler(installer, session));
   EXPECT_EQ(session.ended, std::vector<unsigned long>{22});
   EXPECT_EQ(installer.Property("ClosedScheduler"), "D:\\Apps\\Harbovale\\HarbovaleScheduler.exe");
@@ -212,7 +214,8 @@ TEST(StartAgain, AFailedStartIsReportedInTheLog) {
   session.startWorks = false;  // no shell of this person in this session, for one
   EXPECT_FALSE(setup::StartSchedulerAgain(installer, session));
   ASSERT_FALSE(installer.log.empty());
-  EXPECT_NE(installer.log.back().find("could not start"), std::string::npos) << installer.log.back();
+  EXPECT_NE(installer.log.back().find("could not start"), std::string::npos)
+      << installer.log.back();
 }
 
 TEST(CloseScheduler, ASchedulerThatWillNotEndIsReportedAndNotStartedAgain) {
@@ -223,7 +226,8 @@ TEST(CloseScheduler, ASchedulerThatWillNotEndIsReportedAndNotStartedAgain) {
   };
   const Case cases[] = {
       {"removal", "ALL", "Harbovale Scheduler is running and did not close. Its registration"},
-      {"installation or upgrade", "", "Harbovale Scheduler is running and did not close. The new version"},
+      {"installation or upgrade", "",
+       "Harbovale Scheduler is running and did not close. The new version"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
