@@ -168,7 +168,7 @@ msi_chosen() { echo "$WINEPREFIX/drive_c/Apps/Harbovale"; }
 chosen_tree() { (cd "$(msi_chosen)" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | sort); }
 chosen_scheduler_runs() { [ "$(schedulers | cut -f1)" == "$MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE" ]; }
 nothing_in_program_files() { [ ! -e "$WINEPREFIX/drive_c/Program Files/Harbovale" ]; }
-# logged <n> <text>: the log of the n-th msiexec run holds the line.
+# logged <n> <text>: the log of the n-th msiexec run holds the line (the last: $MSI_RUNS).
 logged() { tr -d '\r\0' <"$CASE/msiexec-$1.log" | grep -qF -- "$2"; }
 
 # failing_package <package> <copy>: a test-only copy whose last action, in the script after
@@ -216,7 +216,7 @@ msi_chosen_folder_road() {
   require "the running scheduler is held from outside" watch_scheduler_exit || return 1
   msiexec /i "$(windows_path "$new")" /qn
   require "msiexec /i /qn ends with 0" equals "$?" 0 || return 1
-  check "the installed folder was found again" logged 2 \
+  check "the installed folder was found again" logged "$MSI_RUNS" \
     "CloseScheduler: looking for $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE"
   check "the old scheduler ended with exit code 0" equals "$(scheduler_exit_codes)" 0
   check "the new one runs there, started by the person's shell" equals "$(schedulers)" \
@@ -237,7 +237,7 @@ msi_chosen_folder_road() {
   # a Unix exit status keeps 8 bits.
   check "msiexec /x /qn fails" test "$?" -ne 0
   check "the close ended the scheduler with exit code 0" equals "$(scheduler_exit_codes)" 0
-  check "the rollback started it again" logged 3 \
+  check "the rollback started it again" logged "$MSI_RUNS" \
     "StartSchedulerOnRollback: started $MSI_CHOSEN_WINDOWS\\$SCHEDULER_EXE again"
   check "it runs afterwards, as it was found" wait_for 30 chosen_scheduler_runs
   check "the store is kept" equals "$(fingerprint "$folder/qelvarn.dat")" "$store_print"
