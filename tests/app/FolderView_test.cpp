@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #ifndef _WIN32
@@ -194,13 +195,20 @@ TEST_F(UserCopy, EachRefusalOfTheFolderSendsTheStoreToTheCopy) {
   }
 }
 
-// A leftover of an earlier save that this user cannot replace (here a folder where the
-// temporary file once was) is no refusal of the folder: the store stays beside the program.
+// A leftover of an earlier save that this user cannot replace (here a folder at the name the
+// save picks for its temporary file) is no refusal of the folder: the store stays beside the
+// program.
 TEST_F(UserCopy, ALeftoverTemporaryFileKeepsTheStoreInTheFolder) {
-  folder.Write(std::string(StoreFileName) + ".tmp/leftover", "");
   WriteJob("a.hvj", JobText("backup.cmd"));
   TForm1 form(context);
-  TickAt(14, 30, 1);
+  {
+    const PlantedAtTheTemporaryName leftover([](const std::string& at) {
+      std::filesystem::create_directories(at);
+      std::ofstream(at + "/leftover");
+    });
+    TickAt(14, 30, 1);
+    EXPECT_TRUE(leftover.Path().starts_with(state.ExeDir() + StoreFileName + ".tmp."));
+  }
   EXPECT_EQ(shell.boxes, std::vector<std::string>{});
   EXPECT_EQ(launcher.started, std::vector<std::string>{"backup.cmd"});
   EXPECT_EQ(StoreText(), "backup.cmd=12/9/2026 2:30:00 PM\r\n");

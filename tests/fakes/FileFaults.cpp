@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "platform/posix/FileCalls.h"
@@ -169,6 +170,16 @@ int RefusingOpenAt(int folder, const char* name, int flags, mode_t mode) {
   return RealFileCalls().openat(folder, name, flags, mode);
 }
 void SwapInRefusal() { platform::SystemFileCalls().openat = RefusingOpenAt; }
+
+std::function<void(const std::string&)> planter;
+std::string plantedAt;
+int PlantingOpenAt(int folder, const char* name, int flags, mode_t mode) {
+  if ((flags & O_CREAT) != 0 && plantedAt.empty()) {
+    plantedAt = PathAt(folder, name);
+    planter(plantedAt);
+  }
+  return RealFileCalls().openat(folder, name, flags, mode);
+}
 #endif
 
 }  // namespace
@@ -195,3 +206,19 @@ FileFaults::~FileFaults() {
 }
 
 int FileFaults::Calls() const { return callsMade; }
+
+#ifndef _WIN32
+PlantedAtTheTemporaryName::PlantedAtTheTemporaryName(
+    std::function<void(const std::string& path)> plant) {
+  planter = std::move(plant);
+  plantedAt.clear();
+  platform::SystemFileCalls().openat = PlantingOpenAt;
+}
+
+PlantedAtTheTemporaryName::~PlantedAtTheTemporaryName() {
+  platform::SystemFileCalls() = RealFileCalls();
+  planter = nullptr;
+}
+
+const std::string& PlantedAtTheTemporaryName::Path() const { return plantedAt; }
+#endif

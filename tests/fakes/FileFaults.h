@@ -5,6 +5,7 @@
 // calls and puts the real one back at the end.
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 class FileFaults {
@@ -35,3 +36,20 @@ class RefusedFolder {
   RefusedFolder(const RefusedFolder&) = delete;
   RefusedFolder& operator=(const RefusedFolder&) = delete;
 };
+
+#ifndef _WIN32
+// Something put beside a file at the very name its save picks for the temporary file, just
+// before the save creates it (POSIX): for the length of a scope, the first creation of a new
+// file calls `plant` with that file's full path first, then goes to the system. What a save
+// does with a name already taken is then seen whatever names it picks.
+class PlantedAtTheTemporaryName {
+ public:
+  explicit PlantedAtTheTemporaryName(std::function<void(const std::string& path)> plant);
+  ~PlantedAtTheTemporaryName();
+  PlantedAtTheTemporaryName(const PlantedAtTheTemporaryName&) = delete;
+  PlantedAtTheTemporaryName& operator=(const PlantedAtTheTemporaryName&) = delete;
+
+  // The path it was planted at; empty while nothing was created.
+  const std::string& Path() const;
+};
+#endif

@@ -202,9 +202,9 @@ TEST(ReplaceWholeFile, EachStepFailingGivesItsOutcome) {
   }
 }
 
-// What anyone put beside the file before the save, under the name its temporary file once
-// had, is left alone: a link is not written through (nor does the file become the link), and
-// a leftover that this user cannot replace stands in no save's way.
+// What anyone put beside the file, at the very name the save picks for its temporary file, is
+// left alone: a link is not written through (nor does the file become the link), and a
+// leftover that this user cannot replace stands in no save's way.
 TEST(ReplaceWholeFile, WhatLiesBesideTheFileIsLeftAlone) {
   struct Case {
     const char* label;
@@ -227,9 +227,13 @@ TEST(ReplaceWholeFile, WhatLiesBesideTheFileIsLeftAlone) {
     TempFolder folder;
     const std::string path = folder.Write("store.dat", "previous\r\n");
     folder.Write("victim.txt", "the user's own\n");
-    c.plant(folder, path + ".tmp");
-    for (int save = 0; save < 2; ++save)
-      ASSERT_EQ(platform::ReplaceWholeFile(path, "new\r\n"), SaveOutcome::Saved);
+    {
+      const PlantedAtTheTemporaryName planted(
+          [&](const std::string& at) { c.plant(folder, at); });
+      for (int save = 0; save < 2; ++save)
+        ASSERT_EQ(platform::ReplaceWholeFile(path, "new\r\n"), SaveOutcome::Saved);
+      ASSERT_TRUE(planted.Path().starts_with(path + ".tmp.")) << planted.Path();
+    }
     EXPECT_EQ(folder.Read("victim.txt"), "the user's own\n");
     EXPECT_FALSE(platform::FileExists(folder.PathOf("nowhere.txt")));
     struct stat status;
