@@ -53,11 +53,12 @@ posix_user_made() {
 posix_user_ready() { wait_for 20 posix_user_made; }
 # start_as_user <folder> <faketime moment> <user's folder>: that user's session folders and
 # the scheduler's output are in <user's folder>; the case's end stops the scheduler.
+# CASE_PRELOAD names a library loaded beside faketime.
 start_as_user() {
   local folder=$1 home=$3
   # faketime is loaded as the user only: its shared memory must be the user's.
   (cd "$folder" && exec setpriv --reuid="$POSIX_USER" --regid="$POSIX_USER" --clear-groups \
-    env -u DBUS_SESSION_BUS_ADDRESS LD_PRELOAD="$LIBFAKETIME" FAKETIME="$2" \
+    env -u DBUS_SESSION_BUS_ADDRESS LD_PRELOAD="$LIBFAKETIME${CASE_PRELOAD:+ $CASE_PRELOAD}" FAKETIME="$2" \
     LC_ALL="$E2E_LC_ALL" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
     XDG_STATE_HOME="$home/state" "$folder/$SCHEDULER_EXE" \
     >"$home/scheduler.out" 2>"$home/scheduler.err" </dev/null) &
@@ -65,14 +66,16 @@ start_as_user() {
   STARTED_FOLDERS+=("$folder")
 }
 
-# Something planted beside the store under the name its temporary file once had, as a user
-# who runs the scheduler meets it: a link to a file of the user's, in a program folder that
-# anyone may write, and a leftover of root's (after a run with sudo) in the user's own
-# program folder. Each time the job starts and its store is a file of the user's beside the
-# program: the file behind the link keeps its text, the user's copy is not used.
+# Something planted beside the store at the names its saves pick for their temporary files
+# (the case chooses the program's random numbers: the first ten requests of the process give
+# the names ending in AAAAAAAAAA to JJJJJJJJJJ), as a user who runs the scheduler meets it: a
+# link to a file of the user's, in a program folder that anyone may write, and a leftover of
+# root's (after a run with sudo) in the user's own program folder. Each time the job starts
+# and its store is a file of the user's beside the program: the file behind the links keeps
+# its text, the user's copy is not used.
 case_what_others_left_beside_the_store_is_left_alone() {
   require "an ordinary user" posix_user_ready || return 1
-  local root kind app user
+  local root kind app user letter name
   root=$(mktemp -d /tmp/hv-e2e-beside.XXXXXX)
   chmod 755 "$root"
   for kind in link leftover; do
@@ -83,13 +86,15 @@ case_what_others_left_beside_the_store_is_left_alone() {
     if [ "$kind" == link ]; then
       chmod 777 "$app"
       echo "the user's own" >"$user/precious.txt"
-      ln -s "$user/precious.txt" "$app/qelvarn.dat.tmp"
     else
       chown "$POSIX_USER:" "$app"
-      echo "root's" >"$app/qelvarn.dat.tmp"
     fi
+    for letter in A B C D E F G H I J; do
+      name="$app/qelvarn.dat.tmp.$(printf "$letter%.0s" {1..10})"
+      if [ "$kind" == link ]; then ln -s "$user/precious.txt" "$name"; else echo "root's" >"$name"; fi
+    done
     chown -R "$POSIX_USER:" "$user"
-    start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
+    CASE_PRELOAD="$BUILD/libhv_chosen_random.so" start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
     check "$kind: the job starts" wait_for 30 started_once "$app" backup
     check "$kind: the store beside the program holds the start" store_has_line "$app" \
       "$(counting_command "$app" backup)=$(store_time_text "$WEDNESDAY" 14:30:00)"
@@ -99,9 +104,11 @@ case_what_others_left_beside_the_store_is_left_alone() {
     check "$kind: no error" equals "$(cat "$user/scheduler.err")" ""
     stop_scheduler "$app"
   done
-  check "the file behind the link keeps its text" equals "$(cat "$root/link-user/precious.txt")" \
+  check "the file behind the links keeps its text" equals "$(cat "$root/link-user/precious.txt")" \
     "the user's own"
-  check "root's leftover is left as it was" equals "$(cat "$root/leftover/qelvarn.dat.tmp")" "root's"
+  check "root's leftovers are left as they were" equals \
+    "$(cat "$root"/leftover/qelvarn.dat.tmp.?????????? | sort -u)" "root's"
+  check "every link is still there" equals "$(find "$root/link" -name 'qelvarn.dat.tmp.*' -type l | wc -l)" 10
   if ((CASE_FAILED == 0)); then rm -rf "$root"; else log "    files kept in $root"; fi
 }
 
