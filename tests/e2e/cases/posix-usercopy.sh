@@ -119,11 +119,18 @@ shared_group_made() {
   getent group "$SHARED_GROUP" >/dev/null || groupadd "$SHARED_GROUP" 2>/dev/null
   gpasswd -M "$POSIX_USER,$OTHER_USER" "$SHARED_GROUP" >/dev/null 2>&1
 }
-shared_group_ready() {
-  posix_user_ready && wait_for 20 flock /tmp/harbovale-system.lock bash -c \
-    "$(declare -f shared_group_made); POSIX_USER=$POSIX_USER OTHER_USER=$OTHER_USER \
-     SHARED_GROUP=$SHARED_GROUP shared_group_made" &&
+shared_group_is_there() {
+  id "$OTHER_USER" >/dev/null 2>&1 &&
     [ "$(getent group "$SHARED_GROUP" | cut -d: -f4)" == "$POSIX_USER,$OTHER_USER" ]
+}
+# Made under the machine's lock for users, only when missing.
+shared_group_ready() {
+  posix_user_ready || return 1
+  shared_group_is_there && return 0
+  flock -w 120 /tmp/harbovale-system.lock bash -c \
+    "$(declare -f shared_group_made); POSIX_USER=$POSIX_USER OTHER_USER=$OTHER_USER \
+     SHARED_GROUP=$SHARED_GROUP shared_group_made"
+  shared_group_is_there
 }
 as_user() { setpriv --reuid="$POSIX_USER" --regid="$POSIX_USER" --clear-groups "$@"; }
 
