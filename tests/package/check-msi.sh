@@ -286,9 +286,11 @@ case_msi_passes_the_validation_rules() {
   TABLES="$WORK/tables"
   mkdir -p "$TABLES"
   local name
+  # From inside that folder: the export of a table with streams (Binary) writes them into a
+  # folder of the table's name beside it.
   for name in $(msiinfo tables "$MSI"); do
     case $name in _*) continue ;; esac
-    msiinfo export "$MSI" "$name" >"$TABLES/$name.idt"
+    (cd "$TABLES" && msiinfo export "$MSI" "$name" >"$name.idt")
   done
   check "ICE03: GUIDs, versions and keys are of their types" holds ICE03
   check "ICE09: no component in the system folder that is not permanent" holds ICE09
