@@ -12,6 +12,8 @@ TForm1::TForm1(SchedContext& context) : context_(context), errors_(context.shell
   SchedState& state = context_.state;
   const std::string store = state.StorePath();  // the user's copy's, where it holds one
   if (platform::FileExists(store)) LoadLastRunStore(state.LastRunStore, state.program, store);
+  // Running now: an installer that closes the program to replace it starts it again.
+  context_.shell.RegisterForRestart();
 }
 
 void TForm1::LoadJobsTimer() {

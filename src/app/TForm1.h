@@ -9,8 +9,9 @@
 
 class TForm1 {
  public:
-  // Starts the timer, registers the program to start at log-on and loads the last-run
-  // store. Errors leave the constructor (the timer stops with the half-built form).
+  // Starts the timer, registers the program to start at log-on, loads the last-run store
+  // and registers for a restart after an install. Errors leave the constructor (the timer
+  // stops with the half-built form) before the restart registration.
   explicit TForm1(SchedContext& context);
 
   // One tick: job discovery, then the schedule check.

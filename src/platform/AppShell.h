@@ -43,6 +43,12 @@ class AppShell {
   // on Windows before this returns, on POSIX when the notification is dismissed (from the
   // message loop), or before this returns when the text only went to standard error.
   virtual void ShowErrorBox(const std::string& text, std::function<void()> onClosed) = 0;
+  // Asks the system to start the program again, without arguments, once an installer that
+  // closed it to replace its files has finished (Windows' restart registration; the installer
+  // closes it with WM_QUERYENDSESSION and WM_ENDSESSION, which end Run as at log-off). Not
+  // after a crash, a hang or a reboot: the Run value starts it at the next log-on. POSIX has
+  // no such registration: nothing.
+  virtual void RegisterForRestart() = 0;
 };
 
 std::unique_ptr<AppShell> CreateAppShell();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "SchedulerFixture.h"
 #include "app/ErrorText.h"
 #include "app/TForm1.h"
@@ -62,6 +64,39 @@ TEST_F(StartUp, RegistersTheExecutableAndStartsTheOneSecondTimer) {
   EXPECT_EQ(shell.lastInterval, 1000u);
   EXPECT_EQ(state.LastRunStore.LineCount(), 0);
   EXPECT_FALSE(folder.Read(StoreFileName).size());  // nothing is created at start-up
+}
+
+// An installer's restart manager starts again only the programs that registered: a
+// scheduler that got through start-up registers, once; one whose start-up failed ends after
+// its box and must not be brought back by an install.
+TEST_F(StartUp, RegistersForRestartOnlyOnceStartUpHasSucceeded) {
+  struct Case {
+    const char* label;
+    bool store, refuseRunValue, failStoreRead, refuseTimer;
+    int registrations;
+  };
+  const Case cases[] = {
+      {"no store", false, false, false, false, 1},
+      {"a store", true, false, false, false, 1},
+      {"the Run value refused", true, true, false, false, 0},
+      {"the store unreadable", true, false, true, false, 0},
+      {"no timer", true, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.store) folder.Write(StoreFileName, "backup.cmd=12/8/2026 2:30:00 PM\r\n");
+    shell.restartRegistrations = 0;
+    autostart.refuseWrites = c.refuseRunValue;
+    shell.refuseTimers = c.refuseTimer;
+    std::optional<FileFaults> fault;
+    if (c.failStoreRead) fault.emplace(FileFaults::Call::Read, 1);
+    try {
+      TForm1 form(context);
+    } catch (const Exception&) {
+      EXPECT_EQ(c.registrations, 0) << CurrentErrorMessage();
+    }
+    EXPECT_EQ(shell.restartRegistrations, c.registrations);
+  }
 }
 
 TEST_F(StartUp, LoadsAnExistingStoreWithoutRewritingIt) {

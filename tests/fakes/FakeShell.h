@@ -22,6 +22,7 @@ class FakeShell : public platform::AppShell {
   int Run() override { return 0; }
   void CloseMainForm() override { closed = true; }
   void ShowErrorBox(const std::string& text, std::function<void()> onClosed) override;
+  void RegisterForRestart() override { ++restartRegistrations; }
   // The person dismisses the box left open by closeLater.
   void CloseBox();
 
@@ -31,6 +32,7 @@ class FakeShell : public platform::AppShell {
 
   std::vector<std::string> boxes;
   bool closed = false;
+  int restartRegistrations = 0;
   bool refuseTimers = false;
   unsigned lastInterval = 0;
   // Runs while a box is open, the way the box's own message loop dispatches timer ticks.

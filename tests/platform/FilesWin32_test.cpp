@@ -56,8 +56,8 @@ TEST(ReplaceWholeFileWin32, EachSaveMakesANewTemporaryFileOfItsOwn) {
   EXPECT_EQ(first, SaveOutcome::Saved);
   EXPECT_EQ(second, SaveOutcome::Saved);
   ASSERT_EQ(calls.size(), 2u);
-  const std::regex fresh(std::regex_replace(path, std::regex(R"([\\.])"), R"(\$&)") +
-                         R"(\.[0-9a-f]{16}\.tmp)");
+  const std::regex fresh(std::regex_replace(folder.Path(), std::regex(R"([\\.])"), R"(\$&)") +
+                         R"([0-9a-z]{9}\.tmp)");  // as long as "store.dat", and ".tmp"
   for (const CreatedFile& call : calls) {
     EXPECT_TRUE(std::regex_match(call.path, fresh)) << call.path;
     EXPECT_EQ(call.disposition, static_cast<DWORD>(CREATE_NEW)) << call.path;

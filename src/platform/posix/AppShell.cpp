@@ -231,6 +231,8 @@ class PosixAppShell final : public AppShell {
     onClosed();
   }
 
+  void RegisterForRestart() override {}
+
  private:
   [[gnu::cold]] void WriteBounded(const std::string& text) {
     if (text == lastLine_ && !quietTickSinceLine_) return;

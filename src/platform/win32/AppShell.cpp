@@ -103,6 +103,12 @@ class Win32AppShell final : public AppShell {
     onClosed();
   }
 
+  void RegisterForRestart() override {
+    // No command line: the program takes none. A failure costs only the start after an
+    // install; the next log-on starts it all the same.
+    RegisterApplicationRestart(nullptr, RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT);
+  }
+
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {

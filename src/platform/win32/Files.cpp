@@ -158,13 +158,34 @@ std::string FullPath(const std::string& path) {
   return length > 0 && length < sizeof buffer ? std::string(buffer, length) : path;
 }
 
+namespace {
+
+// The attributes of what `path` names, asked by the ANSI call, or by the wide one where only
+// that reaches it.
+DWORD AttributesOf(const std::string& path) {
+  if (const auto wide = WideOnlyPath(path)) return GetFileAttributesW(wide->c_str());
+  return GetFileAttributesA(ReachablePath(path).c_str());
+}
+
+// `path` opened for reading, by the table's ANSI call, or by the wide one where only that
+// reaches it.
+HANDLE OpenForReading(const std::string& path, DWORD share) {
+  if (const auto wide = WideOnlyPath(path))
+    return CreateFileW(wide->c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return fileCalls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
 bool FileExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(ReachablePath(path).c_str());
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(ReachablePath(path).c_str());
+  const DWORD attributes = AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -176,8 +197,7 @@ FileContents ReadWholeFile(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
-  const HANDLE file = calls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = OpenForReading(path, share);
   if (file == INVALID_HANDLE_VALUE) return contents;
   char buffer[65536];
   contents.outcome = ReadOutcome::Read;
@@ -214,8 +234,7 @@ InputFile::InputFile(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
-  const HANDLE file = fileCalls.createFile(ReachablePath(path).c_str(), GENERIC_READ, share,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = OpenForReading(path, share);
   handle_ = file == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(file);
 }
 
@@ -238,30 +257,83 @@ long long InputFile::Read(char* buffer, std::size_t size) {
 
 namespace {
 
-// A name beside `path` for a new temporary file that nobody can guess beforehand: for
-// "qelvarn.dat", "qelvarn.dat.<16 random hexadecimal digits>.tmp".
-std::string TemporaryNameBeside(const std::string& path) {
+// A name beside `path` for a new temporary file that nobody can guess beforehand, no longer
+// than the file's own name with ".tmp": as many random letters and digits as the name has
+// characters ("qelvarn.dat" gives "<11 of them>.tmp", about 36^11 names). The ANSI calls
+// take at most MAX_PATH - 1 characters, so a save must reach no further than the ".tmp" of
+// old did: a store whose path the calls take is saved. Letters of one case only: a name is
+// the same file whatever the case of its letters.
+template <typename Text>
+Text TemporaryNameBeside(const Text& path) {
+  static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::size_t nameStart = path.find_last_of(Text{'\\', '/', ':'}) + 1;  // npos + 1 is 0
   std::random_device random;
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%08x%08x", static_cast<unsigned>(random()),
-                static_cast<unsigned>(random()));
-  return path + "." + digits + ".tmp";
+  Text temporary = path.substr(0, nameStart);
+  for (std::size_t i = nameStart; i < path.size(); ++i)
+    temporary += static_cast<typename Text::value_type>(kSymbols[random() % (sizeof kSymbols - 1)]);
+  return temporary + Text{'.', 't', 'm', 'p'};
 }
 
-}  // namespace
+// The calls of a save that take a path: the table's ANSI ones, and the wide ones for a path
+// that only they reach.
+struct AnsiPathCalls {
+  using Text = std::string;
+  const FileCalls& calls;
+  HANDLE CreateNew(const Text& path) const {
+    return calls.createFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  bool Exists(const Text& path) const {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  bool Replace(const Text& from, const Text& to) const {
+    return calls.moveFileEx(from.c_str(), to.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  void Delete(const Text& path) const { calls.deleteFile(path.c_str()); }
+};
+struct WidePathCalls {
+  using Text = std::wstring;
+  HANDLE CreateNew(const Text& path) const {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  }
+  bool Exists(const Text& path) const {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  bool Replace(const Text& from, const Text& to) const {
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  void Delete(const Text& path) const { DeleteFileW(path.c_str()); }
+};
 
-SaveOutcome ReplaceWholeFile(const std::string& named, std::string_view bytes) {
+// How many names a save tries when each one is taken already: only someone who can read
+// this program's random numbers could take them all.
+constexpr int kTemporaryNameTries = 100;
+
+template <typename PathCalls>
+SaveOutcome SaveBeside(const PathCalls& paths, const typename PathCalls::Text& path,
+                       std::string_view bytes) {
   const FileCalls& calls = fileCalls;
-  const std::string path = ReachablePath(named);
   // Always a new file under a fresh name: a leftover of an interrupted save (even one the user
   // may not replace: hidden, system or read-only) is never opened, so a refusal is the
-  // folder's own.
-  const std::string temporary = TemporaryNameBeside(path);
-  const HANDLE file = calls.createFile(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    // A folder under Program Files refuses a standard user for good.
-    return GetLastError() == ERROR_ACCESS_DENIED ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
+  // folder's own. A name that is taken is given up for another: taken by a file, the call
+  // says so; by a folder, it answers as a folder that refuses the user does, and the folder
+  // is there to be seen.
+  typename PathCalls::Text temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int tries = 0; file == INVALID_HANDLE_VALUE; ++tries) {
+    if (tries == kTemporaryNameTries) return SaveOutcome::CannotCreate;
+    temporary = TemporaryNameBeside(path);
+    file = paths.CreateNew(temporary);
+    const DWORD error = GetLastError();
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                       (error == ERROR_ACCESS_DENIED && paths.Exists(temporary));
+    if (file == INVALID_HANDLE_VALUE && !taken) {
+      // A folder under Program Files refuses a standard user for good.
+      return error == ERROR_ACCESS_DENIED ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
+    }
   }
   DWORD put = 0;
   const bool written =
@@ -273,15 +345,21 @@ SaveOutcome ReplaceWholeFile(const std::string& named, std::string_view bytes) {
   // Removing the temporary file after a failure tidies up: the file at `path` is untouched
   // either way, and no later save opens a leftover.
   if (!flushed || !closed) {
-    calls.deleteFile(temporary.c_str());
+    paths.Delete(temporary);
     return SaveOutcome::ShortWrite;
   }
-  if (!calls.moveFileEx(temporary.c_str(), path.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    calls.deleteFile(temporary.c_str());
+  if (!paths.Replace(temporary, path)) {
+    paths.Delete(temporary);
     return SaveOutcome::CannotCreate;
   }
   return SaveOutcome::Saved;
+}
+
+}  // namespace
+
+SaveOutcome ReplaceWholeFile(const std::string& named, std::string_view bytes) {
+  if (const auto wide = WideOnlyPath(named)) return SaveBeside(WidePathCalls{}, *wide, bytes);
+  return SaveBeside(AnsiPathCalls{fileCalls}, ReachablePath(named), bytes);
 }
 
 namespace {
@@ -354,6 +432,12 @@ std::string ReachablePath(const std::string& path) {
   return now.exact ? now.text + path.substr(copy->first.size()) : path;
 }
 
+std::optional<std::wstring> WideOnlyPath(const std::string& path) {
+  const auto* copy = CopyNotMadeYetHolding(path);
+  if (!copy || InAnsiCodePage(WithShortNamesWhereNeeded(copy->second)).exact) return std::nullopt;
+  return copy->second + FromAnsiCodePage(path.substr(copy->first.size()));
+}
+
 std::string UserCopyOfFolder(const std::string& folder) {
   // Only a folder on a drive has a place in the virtual store: "C:\Program Files\Harbovale\"
   // has "<local application data>\VirtualStore\Program Files\Harbovale\", named after the
@@ -380,11 +464,12 @@ std::string UserCopyOfFolder(const std::string& folder) {
 }
 
 bool MakeFolders(const std::string& named) {
-  // A copy's folders that the code page cannot name are made by their UTF-16 names first.
+  // A copy's folders that the code page cannot name are made by their UTF-16 names first;
+  // all of them where the ANSI calls cannot reach the copy even then (no short names).
+  const std::optional<std::wstring> wideOnly = WideOnlyPath(named);
   if (const auto* copy = CopyNotMadeYetHolding(named)) {
-    const std::wstring& wide = copy->second;
-    for (std::size_t end = wide.find(L'\\', 3); end != std::wstring::npos;
-         end = wide.find(L'\\', end + 1)) {
+    const std::wstring& wide = wideOnly ? *wideOnly : copy->second;
+    for (std::size_t end = wide.find(L'\\', 3);; end = wide.find(L'\\', end + 1)) {
       const std::wstring part = wide.substr(0, end);
       const DWORD attributes = GetFileAttributesW(part.c_str());
       const bool exists =
@@ -392,8 +477,10 @@ bool MakeFolders(const std::string& named) {
       if (!exists && !CreateDirectoryW(part.c_str(), nullptr) &&
           GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
+      if (end == std::wstring::npos || end + 1 == wide.size()) break;
     }
   }
+  if (wideOnly) return FolderExists(named);
   const std::string folder = ReachablePath(named);
   // From the top down, after the drive: each folder on the way that is missing is made.
   for (std::size_t end = folder.find_first_of("\\/", 3);;

@@ -29,17 +29,59 @@ std::string FolderOf(const std::string& pattern) {
 FolderSearchCalls& SystemFolderSearchCalls() { return folderSearchCalls; }
 const FolderSearchCalls& RealFolderSearchCalls() { return kRealFolderSearchCalls; }
 
+namespace {
+
+// A folder of a user's copy that the ANSI calls cannot reach (it has no short name) is
+// searched by the wide calls; what they find is given as the ANSI calls give it.
+void AsAnsi(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA* data) {
+  data->dwFileAttributes = wide.dwFileAttributes;
+  data->ftCreationTime = wide.ftCreationTime;
+  data->ftLastAccessTime = wide.ftLastAccessTime;
+  data->ftLastWriteTime = wide.ftLastWriteTime;
+  data->nFileSizeHigh = wide.nFileSizeHigh;
+  data->nFileSizeLow = wide.nFileSizeLow;
+  // A name the code page cannot write comes out with '?', which no file's name holds: such
+  // an entry is listed but not found again by its name.
+  if (WideCharToMultiByte(CP_ACP, 0, wide.cFileName, -1, data->cFileName, sizeof data->cFileName,
+                          nullptr, nullptr) == 0)
+    data->cFileName[0] = '\0';
+  WideCharToMultiByte(CP_ACP, 0, wide.cAlternateFileName, -1, data->cAlternateFileName,
+                      sizeof data->cAlternateFileName, nullptr, nullptr);
+}
+
+HANDLE FindFirstWide(const std::wstring& pattern, WIN32_FIND_DATAA* data) {
+  WIN32_FIND_DATAW wide{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &wide);
+  if (search != INVALID_HANDLE_VALUE) AsAnsi(wide, data);
+  return search;
+}
+
+BOOL WINAPI FindNextWide(HANDLE search, WIN32_FIND_DATAA* data) {
+  WIN32_FIND_DATAW wide{};
+  if (!FindNextFileW(search, &wide)) return FALSE;
+  AsAnsi(wide, data);
+  return TRUE;
+}
+
+}  // namespace
+
 // FindFirstFileA already returns the first entry, so it waits here until Next asks.
 struct FolderSearch::State {
   HANDLE handle = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAA data{};
   bool pending = false;
+  bool wide = false;  // searched by the wide calls
   std::string pattern;
 };
 
 FolderSearch::FolderSearch(const std::string& pattern) : state_(std::make_unique<State>()) {
   state_->pattern = pattern;
-  state_->handle = folderSearchCalls.findFirstFile(ReachablePath(pattern).c_str(), &state_->data);
+  if (const auto wide = WideOnlyPath(pattern)) {
+    state_->wide = true;
+    state_->handle = FindFirstWide(*wide, &state_->data);
+  } else {
+    state_->handle = folderSearchCalls.findFirstFile(ReachablePath(pattern).c_str(), &state_->data);
+  }
   state_->pending = state_->handle != INVALID_HANDLE_VALUE;
 }
 
@@ -49,7 +91,8 @@ FolderSearch::~FolderSearch() {
 
 bool FolderSearch::Next(FolderEntry& entry) {
   if (state_->handle == INVALID_HANDLE_VALUE) return false;
-  if (!state_->pending && !folderSearchCalls.findNextFile(state_->handle, &state_->data)) {
+  const auto findNext = state_->wide ? FindNextWide : folderSearchCalls.findNextFile;
+  if (!state_->pending && !findNext(state_->handle, &state_->data)) {
     const DWORD error = GetLastError();
     folderSearchCalls.findClose(state_->handle);
     state_->handle = INVALID_HANDLE_VALUE;

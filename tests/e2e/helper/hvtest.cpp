@@ -25,6 +25,10 @@
 //   window-exists <class> <ms>      wait until a top-level window of that class exists
 //   visible-windows <exe name>      number of visible top-level windows of that program
 //   close-window <class>            post WM_CLOSE to every top-level window of that class
+//   end-session <class>             ask every top-level window of that class to end as an
+//                                   installer's restart manager does: WM_QUERYENDSESSION,
+//                                   then WM_ENDSESSION, both with ENDSESSION_CLOSEAPP; print
+//                                   each answer to the query (1: a window refused it)
 //   kill <exe name>                 terminate every process of that program
 //   processes <exe name>            one line per process of that program: its full path, a
 //                                   tab, the name of its parent's program (1: none runs)
@@ -607,6 +611,21 @@ int main(int argc, char** argv) {
     const auto windows = TopLevelWindows([&](HWND w) { return ClassOf(w) == arg(2); });
     for (const HWND w : windows) PostMessageA(w, WM_CLOSE, 0, 0);
     return windows.empty() ? 1 : 0;
+  }
+  if (command == "end-session" && argc == 3) {
+    const auto windows = TopLevelWindows([&](HWND w) { return ClassOf(w) == arg(2); });
+    bool allAgreed = !windows.empty();
+    for (const HWND w : windows) {
+      DWORD_PTR agreed = FALSE;
+      const bool answered = SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP,
+                                                SMTO_ABORTIFHUNG, 5000, &agreed) != 0;
+      std::printf("%s\n", !answered ? "no answer" : agreed ? "agreed" : "refused");
+      allAgreed = allAgreed && answered && agreed;
+      if (answered && agreed)
+        SendMessageTimeoutA(w, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP, SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+    }
+    return allAgreed ? 0 : 1;
   }
   if (command == "kill" && argc == 3) {
     const auto ids = ProcessesNamed(arg(2));
