@@ -67,9 +67,8 @@ bool IsTemporaryNameOf(const std::string& temporary, const std::string& path) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
-// A taken name, by a file or a folder (which the system answers as a refusal), is given up
-// for another, up to a hundred of them; the store is untouched when every one is taken,
-// and what took the names is left alone.
+// A taken name, by a file or a folder, is given up for another, up to a hundred of them; the
+// store is untouched when every one is taken, and what took the names is left alone.
 TEST(SaveNameWin32, ATakenNameIsTriedAgainWithAnother) {
   struct Case {
     const char* label;

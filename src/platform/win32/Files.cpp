@@ -283,9 +283,6 @@ struct AnsiPathCalls {
     return calls.createFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  bool Exists(const Text& path) const {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
   bool Replace(const Text& from, const Text& to) const {
     return calls.moveFileEx(from.c_str(), to.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -297,9 +294,6 @@ struct WidePathCalls {
   HANDLE CreateNew(const Text& path) const {
     return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
-  }
-  bool Exists(const Text& path) const {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   bool Replace(const Text& from, const Text& to) const {
     return MoveFileExW(from.c_str(), to.c_str(),
@@ -318,9 +312,7 @@ SaveOutcome SaveBeside(const PathCalls& paths, const typename PathCalls::Text& p
   const FileCalls& calls = fileCalls;
   // Always a new file under a fresh name: a leftover of an interrupted save (even one the user
   // may not replace: hidden, system or read-only) is never opened, so a refusal is the
-  // folder's own. A name that is taken is given up for another: taken by a file, the call
-  // says so; by a folder, it answers as a folder that refuses the user does, and the folder
-  // is there to be seen.
+  // folder's own. A name that is taken (by a file or a folder) is given up for another.
   typename PathCalls::Text temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int tries = 0; file == INVALID_HANDLE_VALUE; ++tries) {
@@ -328,9 +320,7 @@ SaveOutcome SaveBeside(const PathCalls& paths, const typename PathCalls::Text& p
     temporary = TemporaryNameBeside(path);
     file = paths.CreateNew(temporary);
     const DWORD error = GetLastError();
-    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-                       (error == ERROR_ACCESS_DENIED && paths.Exists(temporary));
-    if (file == INVALID_HANDLE_VALUE && !taken) {
+    if (file == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS) {
       // A folder under Program Files refuses a standard user for good.
       return error == ERROR_ACCESS_DENIED ? SaveOutcome::Refused : SaveOutcome::CannotCreate;
     }
