@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "fakes/FileFaults.h"
 #include "fakes/TempFolder.h"
 #include "platform/Files.h"
@@ -98,6 +99,50 @@ TEST(ReplaceWholeFileWin32, ALeftoverTheUserCannotReplaceDoesNotMatter) {
       EXPECT_EQ(folder.Read("store.dat.tmp"), "half");
       SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can be removed
     }
+  }
+}
+
+// What someone put at the very name a save picks for its temporary file, just before the save
+// creates it, is never opened nor replaced (the file is created new, CREATE_NEW), and is no
+// refusal of the folder: the store is not sent to the user's copy for it.
+std::string plantAt;
+DWORD plantAttributes = 0;
+HANDLE WINAPI PlantingCreateFile(LPCSTR path, DWORD access, DWORD share,
+                                 LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                                 HANDLE templateFile) {
+  if (disposition != OPEN_EXISTING && plantAt.empty()) {
+    plantAt = path;
+    const HANDLE planted = platform::RealFileCalls().createFile(
+        path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD put = 0;
+    WriteFile(planted, "half", 4, &put, nullptr);
+    CloseHandle(planted);
+    SetFileAttributesA(path, plantAttributes);
+  }
+  return platform::RealFileCalls().createFile(path, access, share, security, disposition, flags,
+                                              templateFile);
+}
+
+TEST(ReplaceWholeFileWin32, WhatLiesAtTheTemporaryNameIsLeftAlone) {
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_HIDDEN},
+                                 DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM}}) {
+    SCOPED_TRACE(attributes);
+    TempFolder folder;
+    const std::string path = folder.Write("store.dat", "previous\r\n");
+    plantAt.clear();
+    plantAttributes = attributes;
+    platform::SystemFileCalls().createFile = PlantingCreateFile;
+    const SaveOutcome outcome = platform::ReplaceWholeFile(path, "new\r\n");
+    platform::SystemFileCalls() = platform::RealFileCalls();
+    ASSERT_FALSE(plantAt.empty());
+    EXPECT_NE(outcome, SaveOutcome::Refused);
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+    const DWORD found = GetFileAttributesA(plantAt.c_str());
+    ASSERT_NE(found, INVALID_FILE_ATTRIBUTES) << "the planted file is gone";
+    EXPECT_EQ(found & kept, attributes & kept);
+    SetFileAttributesA(plantAt.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(testsupport::ReadFile(plantAt), "half");
+    EXPECT_EQ(folder.Read("store.dat"), outcome == SaveOutcome::Saved ? "new\r\n" : "previous\r\n");
   }
 }
 
