@@ -23,6 +23,9 @@ packages=(
   g++-aarch64-linux-gnu qemu-user         # the unit tests built for arm64, run under emulation
   dpkg-dev lintian help2man               # the .deb packages: Depends, checks, the manual page
   wixl msitools                           # the Windows Installer package: built, read back
+  devscripts                              # hardening-check: the Linux programs' hardening
+  diffoscope-minimal                      # where two builds of the same source differ
+  osslsigncode openssl                    # Authenticode signing; the tests' throwaway certificate
 )
 
 missing=()
@@ -35,5 +38,5 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
 fi
