@@ -25,6 +25,8 @@ autostart_entry=etc/xdg/autostart/harbovale-scheduler.desktop
 work=$(mktemp -d /tmp/hv-deb.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 umask 022
+# dpkg-deb dates every member SOURCE_DATE_EPOCH at the latest: the same source, the same bytes.
+source "$root/scripts/source-date-epoch.sh"
 
 # The changelog names the project's version at its top: a release that forgets it fails here.
 changelog_version=$(dpkg-parsechangelog -l "$debian/changelog" -S Version)
@@ -76,7 +78,7 @@ manual_page() {
 changelog() {
   if [ "$version" != "$project_version" ]; then
     printf 'harbovale-scheduler (%s) stable; urgency=medium\n\n  * Rebuilt from %s.\n\n -- %s  %s\n\n' \
-      "$version" "$project_version" "Harbovale <support@harbovale.example>" "$(date -R)"
+      "$version" "$project_version" "Harbovale <support@harbovale.example>" "$(date -R -u -d "@$SOURCE_DATE_EPOCH")"
   fi
   cat "$debian/changelog"
 }

@@ -10,16 +10,18 @@
 #   bash scripts/test.sh                 every stage, in order (what CI runs)
 #   bash scripts/test.sh unit wine       only those stages (still in the order below)
 #
-# Stages: unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64. Each is a ctest run
-# over one label of one build; `ctest --preset <build> -L <label> -R <name>` reruns a single
-# test. The three end-to-end stages and package run side by side (their output follows, a
+# Stages: unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64 reproducible. Each is
+# a ctest run over one label of one build; `ctest --preset <build> -L <label> -R <name>` reruns
+# a single test. The three end-to-end stages and package run side by side (their output follows, a
 # stage at a time, and stays in build/stage-logs/); package builds the release archives and
-# the packages and checks them (tests/package/check.sh), all but the arm64 package, which the
-# last stage, arm64, builds and checks once its tree is done. Each stage says how long it took.
+# the packages and checks them (tests/package/check.sh), signed ones too, all but the arm64
+# package, which the stage arm64 builds and checks once its tree is done. The last stage,
+# reproducible, compares them with a second build of the same source made in the background
+# elsewhere (scripts/check-reproducible.sh). Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-all_stages=(unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64)
+all_stages=(unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64 reproducible)
 stages=("$@")
 ((${#stages[@]})) || stages=("${all_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -44,15 +46,25 @@ export WINEPREFIX="$PWD/build/windows/wineprefix"
 # cases mostly wait on ticks and on Wine): it runs in the background from the start, scheduled
 # only when a processor would otherwise idle (SCHED_IDLE), in a process group of its own that
 # ends with this script; its stage, near the end, waits for it.
-arm64_build=""
+# The second build of the release, for the stage reproducible, runs the same way beside it.
+arm64_build="" rebuild=""
+trap '[ -z "$arm64_build" ] || kill -- "-$arm64_build" 2>/dev/null
+  [ -z "$rebuild" ] || kill -- "-$rebuild" 2>/dev/null || true' EXIT
+idle() { chrt --idle -p 0 "$BASHPID" >/dev/null || true; "$@"; }
+mkdir -p build
+set -m
 if wanted arm64; then
-  mkdir -p build
-  set -m
-  (chrt --idle -p 0 "$BASHPID" >/dev/null || true; build arm64) >build/arm64-build.log 2>&1 &
+  (idle build arm64) >build/arm64-build.log 2>&1 &
   arm64_build=$!
-  set +m
-  trap '[ -z "$arm64_build" ] || kill -- "-$arm64_build" 2>/dev/null || true' EXIT
 fi
+if wanted reproducible; then
+  # The Windows programs, the .msi, the zip, the tar.gz and the amd64 package; the arm64 one
+  # only in scripts/check-reproducible.sh, which compares everything.
+  (begun=$SECONDS; HARBOVALE_DEB_ARCHS=amd64 idle bash scripts/check-reproducible.sh rebuild build/rebuilt &&
+    echo "-- the second build took $((SECONDS - begun)) s") >build/rebuild.log 2>&1 &
+  rebuild=$!
+fi
+set +m
 
 wanted_any unit locale e2e arm64 package && build native
 wanted_any wine locale e2e-wine package && build windows
@@ -81,13 +93,24 @@ stage_arm64() {
   ((built == 0)) || { echo "the arm64 build failed" >&2; return 1; }
   ctest --preset arm64 -L unit -j "$jobs" &&
     HARBOVALE_DEB_ARCHS=arm64 bash scripts/package-deb.sh build/release &&
-    HARBOVALE_DEB_ARCHS=arm64 bash tests/package/check-deb.sh build/release
+    HARBOVALE_DEB_ARCHS=arm64 bash tests/package/check-deb.sh build/release &&
+    bash scripts/write-checksums.sh build/release
+}
+stage_reproducible() {
+  local built=0
+  if ! wanted package; then HARBOVALE_DEB_ARCHS=amd64 bash scripts/package.sh >/dev/null || return 1; fi
+  wait "$rebuild" || built=$?
+  rebuild=""
+  cat build/rebuild.log
+  ((built == 0)) || { echo "the second build failed" >&2; return 1; }
+  bash scripts/check-reproducible.sh compare build/release build/rebuilt
 }
 # Every package but the arm64 one, which waits for its build tree (the arm64 stage makes
 # and checks it): this stage runs beside the end-to-end ones, long before that tree is done.
 stage_package() {
   HARBOVALE_DEB_ARCHS=amd64 bash scripts/package.sh &&
-    HARBOVALE_DEB_ARCHS=amd64 bash tests/package/check.sh build/release
+    HARBOVALE_DEB_ARCHS=amd64 bash tests/package/check.sh build/release &&
+    bash tests/package/check-signing.sh build/release
 }
 declare -A titles=(
   [unit]="Native unit tests"
@@ -99,7 +122,8 @@ declare -A titles=(
   [e2e-asan]="End-to-end: the native program under the sanitizers"
   [e2e-wine]="End-to-end: the Windows program under Wine"
   [arm64]="Unit tests built for arm64, under qemu-user; the arm64 companion's JSON against the native one; the arm64 Debian package"
-  [package]="Release archives and packages: built, checked for exactly their files, their programs started; the .msi and the .deb installed, used, upgraded and removed"
+  [package]="Release archives and packages: built, checked for exactly their files, their programs started and hardened; the .msi and the .deb installed, used, upgraded and removed; signed with a throwaway certificate, verified, installed"
+  [reproducible]="The release built again in another folder, later, under another umask, time zone and locale: the zip, the tar.gz, the .msi and the amd64 package the same, byte for byte"
 )
 run_stage() {  # run_stage <stage>: its title, its tests, and how long it took
   local begun=$SECONDS
@@ -132,5 +156,6 @@ for stage in unit asan fuzz wine locale; do
 done
 side_by_side e2e e2e-asan e2e-wine package
 if wanted arm64; then run_stage arm64; fi
+if wanted reproducible; then run_stage reproducible; fi
 
 step "Stages ${stages[*]} passed in $((SECONDS - started)) s"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that scripts/package-deb.sh made: each holds exactly its files
-# with the right fields and passes lintian; the C library they need is the one INSTALL.txt
+# with the right fields and passes lintian (no hardening tag even among its "info" tags, and
+# hardening-check passes for every program); the C library they need is the one INSTALL.txt
 # states; and on this machine the amd64 package is installed with apt-get, used by an
 # ordinary user, upgraded while the user's scheduler runs, removed and purged; the real
 # readers of autostart entries (GLib's gio launch, systemd's autostart generator) start the
@@ -73,7 +74,7 @@ start_lintian() {
   local arch
   for arch in $DEB_ARCHS; do
     [ -f "$(deb_of "$arch")" ] || continue
-    lintian --fail-on error,warning "$(deb_of "$arch")" >"$WORK/lintian-$arch.txt" 2>&1 &
+    lintian -I --fail-on error,warning "$(deb_of "$arch")" >"$WORK/lintian-$arch.txt" 2>&1 &
     LINTIAN_PIDS[$arch]=$!
   done
 }
@@ -125,7 +126,11 @@ check_package() {
   check "and libgcc's unwinder" grep -q 'libgcc-s1' <(field Depends "$deb")
   check "INSTALL.txt states that C library" equals "$(install_text_floor)" "$floor"
   check "and so does README.md" grep -q "glibc $floor or later" "$root/README.md"
+  check "hardening-check passes for every program (see hardening.txt)" \
+    hardening-check "$CASE/tree/opt/harbovale/"*-* >"$CASE/hardening.txt" 2>&1
   check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$arch"
+  check "lintian: no hardening tag at any level, info included" \
+    equals "$(grep -E '^[A-Z]: [^ ]+: hardening-' "$CASE/lintian.txt")" ""
 }
 
 case_amd64_package_holds_its_files_and_passes_lintian() {

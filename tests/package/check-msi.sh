@@ -307,6 +307,16 @@ case_msi_passes_the_validation_rules() {
   check "ICE91: shortcuts in a profile in a package fixed to per machine" holds ICE91
 }
 
+# The programs as installed, and the custom action: ASLR with high entropy, DEP, a manifest,
+# the stack protector, and the time stamp of the source, not of the build (see pe.txt).
+case_msi_programs_are_hardened() {
+  msiextract -C "$WORK/hardened" "$MSI" >/dev/null
+  msiinfo extract "$MSI" Binary.SetupAction >"$WORK/hardened/HarbovaleSetupAction.exe"
+  check "read from their PE headers (see pe.txt)" python3 "$here/pe_hardening.py" \
+    --time-stamp "$(source "$root/scripts/source-date-epoch.sh" && echo "$SOURCE_DATE_EPOCH")" \
+    "$WORK/hardened/Harbovale/"*.exe "$WORK/hardened/HarbovaleSetupAction.exe" >"$CASE/pe.txt"
+}
+
 started=$SECONDS
 mapfile -t cases < <(list_cases)
 run_cases "$WORK/cases" "${cases[@]}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the release archives that scripts/package.sh made: each holds exactly what it
-# should, and the programs in it start. Natively the unpacked program runs a demo folder
-# with one job due; under Wine the unpacked .exe keeps its identity, registers itself and
-# refuses a second copy.
+# Checks the release archives that scripts/package.sh made: SHA256SUMS covers them all, each
+# holds exactly what it should, and the programs in it start. Natively the unpacked program
+# runs a demo folder with one job due; under Wine the unpacked .exe keeps its identity,
+# registers itself and refuses a second copy.
 #   tests/package/check.sh [folder of the archives, build/release]
 # Needs the build trees build/native and build/windows (their release-programs.txt;
 # hvtest.exe and identity_check.exe for Wine). PACKAGE_KEEP=1 keeps the scratch folder.
@@ -132,7 +132,25 @@ windows() {
   summary "package, Windows"
 }
 
+# ---- SHA256SUMS beside the artefacts ---------------------------------------------------
+checksums() {
+  source "$e2e/lib/common.sh"
+  cleanup_case() { :; }  # the case starts nothing
+
+  case_sha256sums_lists_every_artefact_and_holds() {
+    require "SHA256SUMS is there" test -f "$RELEASE/SHA256SUMS" || return 1
+    check "it lists exactly the archives and packages" equals \
+      "$(sed 's/^[0-9a-f]\{64\}  //' "$RELEASE/SHA256SUMS")" \
+      "$(cd "$RELEASE" && ls ./*.zip ./*.tar.gz ./*.msi ./*.deb | sed 's|^\./||' | LC_ALL=C sort)"
+    check "sha256sum -c SHA256SUMS passes" eval '(cd "$RELEASE" && sha256sum --quiet -c SHA256SUMS)'
+  }
+  mapfile -t cases < <(list_cases)
+  run_cases "$WORK/checksums" "${cases[@]}"
+  summary "package, checksums"
+}
+
 status=0
+(checksums) || status=1
 (linux) || status=1
 (windows) || status=1
 bash "$here/check-deb.sh" "$RELEASE" || status=1
