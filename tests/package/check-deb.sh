@@ -86,6 +86,16 @@ lintian_clean() {
   return $status
 }
 
+# hardening_check_options <arch>: hardening-check reads control-flow protection from the
+# x86 marking alone (never on arm64), which a program carries only if every object linked into
+# it does. Debian 12's C library start files (Scrt1.o) carry none, so no program built on it
+# can (Debian's own /usr/bin/ls neither): the flags are given all the same (-fcf-protection,
+# -mbranch-protection), and the check holds again by itself on a C library with the marking.
+hardening_check_options() {
+  [ "$1" == amd64 ] && readelf -n "$(gcc -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK' ||
+    echo --nocfprotection
+}
+
 # The long options a text names, sorted, one a line.
 options_named() { grep -oE -- '--[a-z][a-z-]+' | sort -u; }
 
@@ -127,7 +137,7 @@ check_package() {
   check "INSTALL.txt states that C library" equals "$(install_text_floor)" "$floor"
   check "and so does README.md" grep -q "glibc $floor or later" "$root/README.md"
   check "hardening-check passes for every program (see hardening.txt)" \
-    hardening-check "$CASE/tree/opt/harbovale/"*-* >"$CASE/hardening.txt" 2>&1
+    hardening-check $(hardening_check_options "$arch") "$CASE/tree/opt/harbovale/"*-* >"$CASE/hardening.txt" 2>&1
   check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$arch"
   check "lintian: no hardening tag at any level, info included" \
     equals "$(grep -E '^[A-Z]: [^ ]+: hardening-' "$CASE/lintian.txt")" ""
