@@ -7,26 +7,35 @@
 # by about 0.1 MB with what the page cache holds). The tables go to standard output, progress
 # to standard error.
 #   bench/run.sh [extra Google Benchmark options, e.g. --benchmark_filter=Rebuild]
+# BENCH_HARDENING=OFF measures a build without the release's hardening flags, in
+# build/bench-unhardened: both runs, one after the other on a quiet machine, give the table
+# of before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=${BENCH_REPETITIONS:-5}
 memory_runs=${BENCH_MEMORY_RUNS:-3}
 
-cmake --preset native >/dev/null
-cmake --build build/native --target harbovale_bench scheduler >/dev/null
+build=build/native
+if [ "${BENCH_HARDENING:-ON}" == OFF ]; then
+  build=build/bench-unhardened
+  cmake --preset native -B "$build" -DHARBOVALE_HARDENING=OFF >/dev/null
+else
+  cmake --preset native >/dev/null
+fi
+cmake --build "$build" --target harbovale_bench scheduler >/dev/null
 
 work=$(mktemp -d /tmp/hv-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 echo "== benchmarks ($repetitions repetitions each)" >&2
-build/native/harbovale_bench --benchmark_repetitions="$repetitions" \
+"$build/harbovale_bench" --benchmark_repetitions="$repetitions" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/bench.json" --benchmark_out_format=json "$@" >&2
 
 memory=()
 for run in $(seq 1 "$memory_runs"); do
   echo "== resident memory, run $run of $memory_runs" >&2
-  bash bench/memory.sh build/native 1000 >"$work/memory.$run"
+  bash bench/memory.sh "$build" 1000 >"$work/memory.$run"
   cat "$work/memory.$run" >&2
   memory+=("$work/memory.$run")
 done
