@@ -107,10 +107,15 @@ stage_reproducible() {
 }
 # Every package but the arm64 one, which waits for its build tree (the arm64 stage makes
 # and checks it): this stage runs beside the end-to-end ones, long before that tree is done.
+# The signed release (its own package build, Wine prefix and installation) is checked beside.
 stage_package() {
-  HARBOVALE_DEB_ARCHS=amd64 bash scripts/package.sh &&
-    HARBOVALE_DEB_ARCHS=amd64 bash tests/package/check.sh build/release &&
-    bash tests/package/check-signing.sh build/release
+  HARBOVALE_DEB_ARCHS=amd64 bash scripts/package.sh || return 1
+  bash tests/package/check-signing.sh build/release >build/stage-logs/package-signing.log 2>&1 &
+  local signing=$! checked=0 signed=0
+  HARBOVALE_DEB_ARCHS=amd64 bash tests/package/check.sh build/release || checked=$?
+  wait "$signing" || signed=$?
+  cat build/stage-logs/package-signing.log
+  ((checked == 0 && signed == 0))
 }
 declare -A titles=(
   [unit]="Native unit tests"
