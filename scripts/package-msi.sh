@@ -59,8 +59,12 @@ at_source_date() {
 # upgrade code. Other content or another version gets other codes, as Windows Installer
 # requires; the same gets the same, and so the same bytes.
 wxs="$root/packaging/windows/HarbovaleScheduler.wxs"
-digest=$( (echo "$version"; cd "$work" && find stage HarbovaleSetupAction.dll harbovale.ico -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum
-  sha256sum "$wxs" "$root/scripts/package-msi.sh" | cut -d' ' -f1) | sha256sum | cut -d' ' -f1)
+digest=$( (
+  echo "$version"
+  cd "$work" && find stage HarbovaleSetupAction.dll harbovale.ico -type f -print0 | LC_ALL=C sort -z |
+    xargs -0 sha256sum
+  sha256sum "$wxs" "$root/scripts/package-msi.sh" | cut -d' ' -f1
+) | sha256sum | cut -d' ' -f1)
 code() {
   python3 -c 'import sys, uuid; print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
     "$(sed -n 's/.*UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$wxs")" "$1 $digest"
