@@ -95,6 +95,12 @@ hardening_check_options() {
   [ "$1" == amd64 ] && readelf -n "$(gcc -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK' ||
     echo --nocfprotection
 }
+# hardened <arch> <program>...: hardening-check's verdict, its report in the case's hardening.txt.
+hardened() {
+  local arch=$1
+  shift
+  hardening-check $(hardening_check_options "$arch") "$@" >"$CASE/hardening.txt" 2>&1
+}
 
 # The long options a text names, sorted, one a line.
 options_named() { grep -oE -- '--[a-z][a-z-]+' | sort -u; }
@@ -136,8 +142,8 @@ check_package() {
   check "and libgcc's unwinder" grep -q 'libgcc-s1' <(field Depends "$deb")
   check "INSTALL.txt states that C library" equals "$(install_text_floor)" "$floor"
   check "and so does README.md" grep -q "glibc $floor or later" "$root/README.md"
-  check "hardening-check passes for every program (see hardening.txt)" \
-    hardening-check $(hardening_check_options "$arch") "$CASE/tree/opt/harbovale/"*-* >"$CASE/hardening.txt" 2>&1
+  check "hardening-check passes for every program (see hardening.txt)" hardened "$arch" \
+    "$CASE/tree/opt/harbovale/"*-*
   check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$arch"
   check "lintian: no hardening tag at any level, info included" \
     equals "$(grep -E '^[A-Z]: [^ ]+: hardening-' "$CASE/lintian.txt")" ""

@@ -312,9 +312,13 @@ case_msi_passes_the_validation_rules() {
 case_msi_programs_are_hardened() {
   msiextract -C "$WORK/hardened" "$MSI" >/dev/null
   msiinfo extract "$MSI" Binary.SetupAction >"$WORK/hardened/HarbovaleSetupAction.exe"
-  check "read from their PE headers (see pe.txt)" python3 "$here/pe_hardening.py" \
-    --time-stamp "$(source "$root/scripts/source-date-epoch.sh" && echo "$SOURCE_DATE_EPOCH")" \
-    "$WORK/hardened/Harbovale/"*.exe "$WORK/hardened/HarbovaleSetupAction.exe" >"$CASE/pe.txt"
+  check "read from their PE headers (see pe.txt)" pe_hardened \
+    "$WORK/hardened/Harbovale/"*.exe "$WORK/hardened/HarbovaleSetupAction.exe"
+}
+pe_hardened() {
+  python3 "$here/pe_hardening.py" \
+    --time-stamp "$(source "$root/scripts/source-date-epoch.sh" && echo "$SOURCE_DATE_EPOCH")" "$@" \
+    >"$CASE/pe.txt" 2>&1
 }
 
 started=$SECONDS
