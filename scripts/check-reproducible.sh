@@ -16,18 +16,20 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # rebuild <folder>
 rebuild() {
-  local into copy
+  local into
   into="$(mkdir -p "$1" && cd "$1" && pwd)"
-  copy="$(mktemp -d /tmp/hv-rebuild.XXXXXX)/elsewhere"
-  trap 'rm -rf "$(dirname "$copy")"' EXIT
+  scratch="$(mktemp -d /tmp/hv-rebuild.XXXXXX)"
+  trap 'rm -rf "$scratch"' EXIT
+  local copy="$scratch/elsewhere"
   if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     # The history (for the commit's time), then the working tree's files over it.
     git clone -q --shared --no-checkout "$root" "$copy"
     (cd "$root" && git ls-files -z -c -o --exclude-standard |
-      tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$copy"
+      tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xmf - -C "$copy"
   else
-    mkdir -p "$copy" && (cd "$root" && tar --exclude=./build -cf - .) | tar -xf - -C "$copy"
+    mkdir -p "$copy" && (cd "$root" && tar --exclude=./build -cf - .) | tar -xmf - -C "$copy"
   fi
+  # (-m: the files dated now, as a checkout dates them, not as in the first folder.)
   (
     umask 0027
     export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 LANG=C.UTF-8

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Packs a folder into a .zip or a .tar.gz that depends on nothing but the files' bytes and
 names: members in one order (sorted by name), owned by root (0/0), modes 0755 (any execute
-bit) or 0644, dates clamped to SOURCE_DATE_EPOCH, no time or name in the gzip header. Only
-files are listed; their folders come from their names.
+bit) or 0644, every date SOURCE_DATE_EPOCH (a file's own date is the moment of its checkout or
+build, which git does not keep), no time or name in the gzip header. Only files are listed;
+their folders come from their names.
 
     make-archive.py <out.zip|out.tar.gz> <folder> [<prefix of every member>]
 """
@@ -20,7 +21,7 @@ files.sort()
 def stat(path):
     info = os.lstat(os.path.join(folder, path))
     mode = 0o755 if info.st_mode & 0o111 else 0o644
-    return mode, min(int(info.st_mtime), epoch)
+    return mode, epoch
 
 def read(path):
     with open(os.path.join(folder, path), "rb") as f:

@@ -48,8 +48,9 @@ fi
 
 cp "$root/packaging/windows/harbovale.ico" "$work/"
 # wixl and msibuild stamp the package (its summary, its storage, the cabinet's files) with the
-# clock and the files' dates, in local time: both are SOURCE_DATE_EPOCH's, in UTC.
-find "$work" -newermt "@$SOURCE_DATE_EPOCH" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+# clock and the files' dates, in local time: both are SOURCE_DATE_EPOCH's, in UTC. (A file's
+# own date is the moment of its checkout or build, which git does not keep.)
+find "$work" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 at_source_date() {
   TZ=UTC LD_PRELOAD="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)" NO_FAKE_STAT=1 \
     FAKETIME="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T')" "$@"  # a clock that stands still
