@@ -12,10 +12,10 @@
 #
 # Stages: unit asan fuzz wine locale e2e e2e-asan e2e-wine package arm64 reproducible. Each is
 # a ctest run over one label of one build; `ctest --preset <build> -L <label> -R <name>` reruns
-# a single test. The three end-to-end stages and package run side by side (their output follows, a
-# stage at a time, and stays in build/stage-logs/); package builds the release archives and
-# the packages and checks them (tests/package/check.sh), signed ones too, all but the arm64
-# package, which the stage arm64 builds and checks once its tree is done. The last stage,
+# a single test. The three end-to-end stages and package run side by side (their output
+# follows, a stage at a time, and stays in build/stage-logs/); package builds the release
+# archives and the packages and checks them (tests/package/check.sh), signed ones too, all but
+# the arm64 package, which the stage arm64 builds and checks once its tree is done. The last stage,
 # reproducible, compares them with a second build of the same source made in the background
 # elsewhere (scripts/check-reproducible.sh). Each stage says how long it took.
 set -euo pipefail
