@@ -115,7 +115,7 @@ pack() {
     -e "s/@INSTALLED_SIZE@/$size/" "$debian/control.in" >"$tree/DEBIAN/control"
   # dpkg keeps the sums of conffiles itself (as debhelper does, they are not listed).
   (cd "$tree" && find . \( -path ./DEBIAN -o -path ./etc \) -prune -o -type f -printf '%P\0' |
-    sort -z | xargs -0 md5sum >DEBIAN/md5sums)
+    LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums)
   dpkg-deb --build --root-owner-group -Zxz "$tree" "$out/harbovale-scheduler_${version}_$arch.deb" >/dev/null
   echo "$out/harbovale-scheduler_${version}_$arch.deb: Depends: $deps"
 }
