@@ -63,14 +63,14 @@ done
 linux_top="harbovale-scheduler-$version-Linux-x86_64"
 cmake --install build/native --component release --prefix "$work/linux" --strip >/dev/null
 cmake --install build/windows --component release --prefix "$work/windows" --strip >/dev/null
-x86_64-w64-mingw32-strip -o "$work/HarbovaleSetupAction.exe" build/windows/HarbovaleSetupAction.exe
+x86_64-w64-mingw32-strip -o "$work/HarbovaleSetupAction.dll" build/windows/HarbovaleSetupAction.dll
 
 if [ -n "$signing" ]; then
-  sign "$work/windows/"*.exe "$work/HarbovaleSetupAction.exe"
+  sign "$work/windows/"*.exe "$work/HarbovaleSetupAction.dll"
 fi
 python3 scripts/make-archive.py "$out/HarbovaleScheduler-$version-win64.zip" "$work/windows"
 bash scripts/package-msi.sh --build build/windows --stage "$work/windows" \
-  --setup-action "$work/HarbovaleSetupAction.exe" --out "$out" >/dev/null
+  --setup-action "$work/HarbovaleSetupAction.dll" --out "$out" >/dev/null
 if [ -n "$signing" ]; then
   sign "$out/HarbovaleScheduler-$version-x64.msi"
   echo "Signed the Windows programs, the custom action and the .msi"

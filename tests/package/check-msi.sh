@@ -311,9 +311,9 @@ case_msi_passes_the_validation_rules() {
 # the stack protector, and the time stamp of the source, not of the build (see pe.txt).
 case_msi_programs_are_hardened() {
   msiextract -C "$WORK/hardened" "$MSI" >/dev/null
-  msiinfo extract "$MSI" Binary.SetupAction >"$WORK/hardened/HarbovaleSetupAction.exe"
+  msiinfo extract "$MSI" Binary.SetupAction >"$WORK/hardened/HarbovaleSetupAction.dll"
   check "read from their PE headers (see pe.txt)" pe_hardened \
-    "$WORK/hardened/Harbovale/"*.exe "$WORK/hardened/HarbovaleSetupAction.exe"
+    "$WORK/hardened/Harbovale/"*.exe "$WORK/hardened/HarbovaleSetupAction.dll"
 }
 pe_hardened() {
   python3 "$here/pe_hardening.py" \

@@ -33,8 +33,8 @@ case_signed_release_every_windows_file_verified() {
   for name in HarbovaleScheduler.exe HarbovaleJobs.exe; do
     check "$name taken out of the .msi" verified "$CASE/msi/Harbovale/$name"
   done
-  msiinfo extract "$msi" Binary.SetupAction >"$CASE/HarbovaleSetupAction.exe"
-  check "the custom action taken out of the .msi" verified "$CASE/HarbovaleSetupAction.exe"
+  msiinfo extract "$msi" Binary.SetupAction >"$CASE/HarbovaleSetupAction.dll"
+  check "the custom action taken out of the .msi" verified "$CASE/HarbovaleSetupAction.dll"
   mkdir -p "$CASE/zip" && (cd "$CASE/zip" && cmake -E tar xf "$SIGNED/HarbovaleScheduler-$version-win64.zip")
   for name in HarbovaleScheduler.exe HarbovaleJobs.exe; do
     check "$name of the zip" verified "$CASE/zip/$name"
