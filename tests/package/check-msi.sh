@@ -307,8 +307,9 @@ case_msi_passes_the_validation_rules() {
   check "ICE91: shortcuts in a profile in a package fixed to per machine" holds ICE91
 }
 
-# The programs as installed, and the custom action: ASLR with high entropy, DEP, a manifest,
-# the stack protector, and the time stamp of the source, not of the build (see pe.txt).
+# The programs as installed, and the custom action's library: ASLR with high entropy, DEP,
+# the programs' manifests, the stack protector, and the time stamp of the source, not of the
+# build (see pe.txt).
 case_msi_programs_are_hardened() {
   msiextract -C "$WORK/hardened" "$MSI" >/dev/null
   msiinfo extract "$MSI" Binary.SetupAction >"$WORK/hardened/HarbovaleSetupAction.dll"

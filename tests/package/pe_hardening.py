@@ -2,11 +2,12 @@
 """Reads the hardening of Windows programs from their PE headers, one line per program and
 property, and exits 1 when any is missing:
   64-bit ASLR with high entropy (DYNAMIC_BASE, HIGH_ENTROPY_VA, and the relocations it needs),
-  DEP (NX_COMPAT), an application manifest (a resource of type 24), the stack protector (its
-  failure handler, which only instrumented code links in), and the link time stamp: the one
-  given (SOURCE_DATE_EPOCH's), never the moment of the build.
+  DEP (NX_COMPAT), a program's application manifest (a resource of type 24; a library has
+  none of its own), the stack protector (its failure handler, which only instrumented code
+  links in), and the link time stamp: the one given (SOURCE_DATE_EPOCH's), never the moment
+  of the build.
 
-    pe_hardening.py [--time-stamp <seconds>] <program.exe>...
+    pe_hardening.py [--time-stamp <seconds>] <program.exe or library.dll>...
 """
 import struct
 import sys
@@ -74,9 +75,11 @@ def main(arguments):
             ("ASLR with high entropy", pe["characteristics"] & HIGH_ENTROPY_VA),
             ("relocations for ASLR", pe["relocations"]),
             ("DEP (NX compatible)", pe["characteristics"] & NX_COMPAT),
-            ("an application manifest", RT_MANIFEST in pe["resource_types"]),
             ("the stack protector", pe["stack_protector"]),
         ]
+        # A program's manifest; a library (the custom action) runs in its host's context.
+        if path.lower().endswith(".exe"):
+            checks.append(("an application manifest", RT_MANIFEST in pe["resource_types"]))
         if time_stamp is not None:
             checks.append((f"time stamp {time_stamp} (it is {pe['time_stamp']})",
                            pe["time_stamp"] == time_stamp))
