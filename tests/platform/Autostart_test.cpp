@@ -197,7 +197,9 @@ TEST_F(XdgAutostartTest, AReadOnlyFolderIsNoErrorWhenItAlreadyHoldsExactlyTheEnt
       EXPECT_EQ(ReadFile(EntryPath()), *c.entry) << c.label << ": left as it was";
     }
     EXPECT_FALSE(TemporaryFileLeft()) << c.label;
-    if (c.systemEntry) EXPECT_EQ(ReadFile(SystemEntryPath()), *c.systemEntry) << c.label;
+    if (c.systemEntry) {
+      EXPECT_EQ(ReadFile(SystemEntryPath()), *c.systemEntry) << c.label;
+    }
     std::filesystem::remove_all(folder);
   }
 }
