@@ -4,9 +4,10 @@
 #   harbovale-scheduler_<version>_arm64.deb   the programs of the build tree "arm64"
 # building the programs there when missing. Each installs the programs and an empty
 # "Backup Jobs" in /opt/harbovale/, harbovale-jobs on the PATH (/usr/bin) with its manual
-# page, the copyright file, the changelog, and the autostart entry that starts the scheduler
-# in every user's desktop session (/etc/xdg/autostart, a conffile). Depends comes from
-# dpkg-shlibdeps.
+# page, the copyright file, the changelog, README.md and the installing text as INSTALL.txt
+# (packaging/INSTALL-linux.txt, which the manual page's SEE ALSO names), and the autostart
+# entry that starts the scheduler in every user's desktop session (/etc/xdg/autostart, a
+# conffile). Depends comes from dpkg-shlibdeps.
 #   scripts/package-deb.sh [folder]
 # HARBOVALE_DEB_VERSION=<version> packs that version in place of the project's (a later one,
 # for trying an upgrade), with a changelog entry of its own; HARBOVALE_DEB_ARCHS=amd64 packs
@@ -100,6 +101,8 @@ pack() {
   ln -s "/$prefix/harbovale-jobs" "$tree/usr/bin/harbovale-jobs"
   cp "$work/harbovale-jobs.1.gz" "$tree/usr/share/man/man1/"
   install -m 0644 "$debian/copyright" "$tree/usr/share/doc/harbovale-scheduler/copyright"
+  install -m 0644 "$root/packaging/INSTALL-linux.txt" "$tree/usr/share/doc/harbovale-scheduler/INSTALL.txt"
+  install -m 0644 "$root/README.md" "$tree/usr/share/doc/harbovale-scheduler/README.md"
   changelog | gzip -9n >"$tree/usr/share/doc/harbovale-scheduler/changelog.gz"
   install -m 0644 "$debian/lintian-overrides" "$tree/usr/share/lintian/overrides/harbovale-scheduler"
   # lintian looks at desktop entries under usr/share/applications only.

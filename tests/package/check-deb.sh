@@ -23,6 +23,7 @@ PROGRAM_DIR=/opt/harbovale
 SYSTEM_ENTRY=/etc/xdg/autostart/harbovale-scheduler.desktop
 XDG_AUTOSTART_GENERATOR=/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator
 DEB_USER=hvdebuser
+READER_USER=hvreader  # the one who follows INSTALL.txt
 DEB_ARCHS=${HARBOVALE_DEB_ARCHS:-amd64 arm64}
 WORK="$(mktemp -d /tmp/hv-package-deb.XXXXXX)"
 started=$SECONDS
@@ -32,6 +33,7 @@ source "$e2e/lib/common.sh"
 source "$e2e/lib/jobs.sh"
 source "$e2e/lib/posix.sh"
 unset XDG_CONFIG_DIRS  # the machine's own: the package's system-wide entry is read there
+source "$here/install-text.sh"
 
 deb_of() { echo "$RELEASE/${PACKAGE}_${version}_$1.deb"; }
 field() { dpkg-deb --field "$2" "$1"; }
@@ -60,7 +62,8 @@ expected_paths() {
     printf '%s\n' etc etc/xdg etc/xdg/autostart "${SYSTEM_ENTRY#/}" \
       opt opt/harbovale "opt/harbovale/Backup Jobs" usr usr/bin usr/bin/harbovale-jobs \
       usr/share usr/share/doc usr/share/doc/$PACKAGE usr/share/doc/$PACKAGE/changelog.gz \
-      usr/share/doc/$PACKAGE/copyright usr/share/lintian usr/share/lintian/overrides \
+      usr/share/doc/$PACKAGE/copyright usr/share/doc/$PACKAGE/INSTALL.txt \
+      usr/share/doc/$PACKAGE/README.md usr/share/lintian usr/share/lintian/overrides \
       usr/share/lintian/overrides/$PACKAGE usr/share/man usr/share/man/man1 \
       usr/share/man/man1/harbovale-jobs.1.gz
     sed 's|^|opt/harbovale/|' "$1/release-programs.txt"
@@ -100,6 +103,10 @@ hardened() {
   local arch=$1
   shift
   hardening-check $(hardening_check_options "$arch") "$@" >"$CASE/hardening.txt" 2>&1
+}
+# man_text <page.gz>: the manual page as man shows it, its SEE ALSO section alone.
+man_text() {
+  MANWIDTH=100 man -l "$1" 2>/dev/null | col -b | sed -n '/^SEE ALSO/,/^[A-Z]/{/^ *$/d;s/^ *//;p}'
 }
 
 # The long options a text names, sorted, one a line.
@@ -141,7 +148,11 @@ check_package() {
   check "Depends names the C library its programs need ($floor)" equals "$(depends_floor "$deb")" "$floor"
   check "and libgcc's unwinder" grep -q 'libgcc-s1' <(field Depends "$deb")
   check "INSTALL.txt states that C library" equals "$(install_text_floor)" "$floor"
-  check "and so does README.md" grep -q "glibc $floor or later" "$root/README.md"
+  check "the installing text and the README are the project's" eval \
+    'cmp "$CASE/tree/usr/share/doc/$PACKAGE/INSTALL.txt" "$INSTALL_TEXT" &&
+      cmp "$CASE/tree/usr/share/doc/$PACKAGE/README.md" "$root/README.md"'
+  check "the manual page's SEE ALSO names the installing text" \
+    grep -q "^/usr/share/doc/$PACKAGE/INSTALL.txt" <(man_text "$CASE/tree/usr/share/man/man1/harbovale-jobs.1.gz")
   check "hardening-check passes for every program (see hardening.txt)" hardened "$arch" \
     "$CASE/tree/opt/harbovale/"*-*
   check "lintian: no errors or warnings (see lintian.txt)" lintian_clean "$arch"
@@ -277,12 +288,15 @@ fails() { ! "$@"; }
 # Whatever the case installed, started or made goes again: the package (purged), the user's
 # scheduler, the user with its home and its lock folder (no XDG_RUNTIME_DIR: /tmp/harbovale-<uid>).
 cleanup_case() {
-  local pid uid
+  local pid uid user
   stop_user_scheduler || { pid=$(user_scheduler_pid) && kill -KILL "$pid"; }
   ! dpkg-query -W "$PACKAGE" >/dev/null 2>&1 || apt purge "$PACKAGE" || dpkg --purge "$PACKAGE"
-  uid=$(id -u "$DEB_USER" 2>/dev/null) || return 0
-  rm -rf "/tmp/harbovale-$uid"
-  userdel -r "$DEB_USER" 2>/dev/null
+  pkill -KILL -u "$READER_USER" 2>/dev/null
+  for user in "$DEB_USER" "$READER_USER"; do
+    uid=$(id -u "$user" 2>/dev/null) || continue
+    rm -rf "/tmp/harbovale-$uid"
+    userdel -r "$user" 2>/dev/null
+  done
 }
 
 # Installed as a person would: apt-get install of the file. A new user's desktop session
@@ -411,6 +425,18 @@ case_amd64_package_from_install_to_purge() {
   check "the system-wide entry neither" test ! -e "$SYSTEM_ENTRY"
   check "the user's files are kept" user_state_kept
 }
+
+# An ordinary user, with a umask that lets the group write (Debian's and Ubuntu's user private
+# groups) and with one that does not, follows INSTALL.txt's commands for the package: see
+# install-text.sh.
+install_text_followed() {
+  cleanup_case
+  require "an ordinary user" useradd -m "$READER_USER" || return 1
+  follow_install_text package "$READER_USER" "$1" "$RELEASE" "$PROGRAM_DIR"
+  check "dpkg has the package no more" eval '! installed'
+}
+case_amd64_install_text_followed_with_umask_002() { install_text_followed 002; }
+case_amd64_install_text_followed_with_umask_022() { install_text_followed 022; }
 
 # HARBOVALE_DEB_ARCHS (as for package-deb.sh) checks only the packages of those processors:
 # the test command checks the arm64 one once its build tree is done.
