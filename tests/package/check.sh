@@ -40,6 +40,31 @@ linux() {
   source "$e2e/lib/common.sh"
   source "$e2e/lib/jobs.sh"
   source "$e2e/lib/posix.sh"
+  source "$here/install-text.sh"
+
+  # An ordinary user follows INSTALL.txt's commands for the tar.gz (install-text.sh) with a
+  # umask that lets the group write (Debian's and Ubuntu's user private groups) and with one
+  # that does not, the archive saved in their home.
+  TAR_USER=hvtaruser
+  eval "posix_$(declare -f cleanup_case)"
+  cleanup_case() {
+    posix_cleanup_case
+    local uid
+    pkill -KILL -u "$TAR_USER" 2>/dev/null
+    uid=$(id -u "$TAR_USER" 2>/dev/null) || return 0
+    rm -rf "/tmp/harbovale-$uid"
+    userdel -r "$TAR_USER" 2>/dev/null
+  }
+  tar_text_followed() {
+    local home
+    cleanup_case
+    require "an ordinary user" useradd -m "$TAR_USER" || return 1
+    home=$(getent passwd "$TAR_USER" | cut -d: -f6)
+    install -o "$TAR_USER" -m 644 "$LINUX_ARCHIVE" "$home/"
+    follow_install_text tar.gz "$TAR_USER" "$1" "$home" "$home/Harbovale"
+  }
+  case_install_text_followed_from_the_tar_gz_with_umask_002() { tar_text_followed 002; }
+  case_install_text_followed_from_the_tar_gz_with_umask_022() { tar_text_followed 022; }
 
   case_linux_archive_holds_exactly_its_files() {
     check "its name" test -f "$LINUX_ARCHIVE" || return 1
@@ -153,6 +178,7 @@ status=0
 (checksums) || status=1
 (linux) || status=1
 (windows) || status=1
+bash "$here/check-texts.sh" || status=1
 bash "$here/check-deb.sh" "$RELEASE" || status=1
 bash "$here/check-msi.sh" "$RELEASE" || status=1
 echo "release archives checked in $((SECONDS - started)) s" >&2
