@@ -36,7 +36,7 @@ reader_shell() {
   runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 TZ=UTC \
     LD_PRELOAD="$LIBFAKETIME" FAKETIME="+$READER_OFFSET" FAKETIME_DONT_RESET=1 NO_FAKE_STAT=1 \
-    bash -c 'umask "$1"; cd "$2" && . "$3"' reader "$mask" "$folder" "$script"
+    bash -c 'umask "$1"; cd "$2" && eval "$3"' reader "$mask" "$folder" "$(cat "$script")"
 }
 
 # follow_section <title> <way> <user> <umask> <folder>: the section's commands in order; a
@@ -51,7 +51,6 @@ follow_section() {
   : >"$script"
   reader_flush() {
     [ -s "$script" ] || return 0
-    chmod 644 "$script"
     reader_shell "$user" "$mask" "$folder" "$script" >>"$CASE/reader.log" 2>&1 </dev/null
     status=$?
     script="$CASE/reader-$((++READER_SCRIPTS)).sh"
@@ -75,7 +74,7 @@ follow_section() {
 # reader_sees_started <way> <user> <umask> <folder>: "Seeing your jobs" shows try.hvj started.
 reader_sees_started() {
   local script="$CASE/seeing.sh"
-  text_commands "Seeing your jobs" "$1" >"$script" && chmod 644 "$script"
+  text_commands "Seeing your jobs" "$1" >"$script"
   reader_shell "$2" "$3" "$4" "$script" 2>&1 </dev/null | tee "$CASE/seeing.txt" |
     grep -qE '^.* try\.hvj +started '
 }
