@@ -60,9 +60,11 @@ follow_section() {
     printf '$ %s\n' "$line" >>"$CASE/reader.log"
     if [[ $line == "sudo "* ]]; then
       reader_flush
-      # as root, answering yes where a person would (apt asks before it removes)
-      yes | (cd "$folder" && export DEBIAN_FRONTEND=noninteractive && eval "${line#sudo }") >>"$CASE/reader.log" 2>&1
-      status=$?
+      # as root in a shell of its own (none of this script's functions), answering yes where
+      # a person would (apt asks before it removes)
+      yes | (cd "$folder" && env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+        bash -c "${line#sudo }") >>"$CASE/reader.log" 2>&1
+      status=${PIPESTATUS[1]}
     else
       printf '%s\n' "$line" >>"$script"
     fi
