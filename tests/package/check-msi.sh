@@ -66,9 +66,10 @@ case_msi_summary_and_product() {
   check "the upgrade code is the one of the .wxs, which never changes" equals \
     "$(property UpgradeCode)" "{$(sed -n 's/.*UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$WXS")}"
   check "per machine" equals "$(property ALLUSERS)" 1
-  check "its Add/Remove Programs entry: help and readme links to the installed README" equals \
+  # Windows opens a .txt with Notepad; it has no program for .md files.
+  check "its Add/Remove Programs entry: help and readme links open the installed INSTALL.txt" equals \
     "$(row CustomAction HelpLink | column 3,4) $(row CustomAction ReadmeLink | column 3,4)" \
-    "ARPHELPLINK	[INSTALLFOLDER]README.md ARPREADME	[INSTALLFOLDER]README.md"
+    "ARPHELPLINK	[INSTALLFOLDER]INSTALL.txt ARPREADME	[INSTALLFOLDER]INSTALL.txt"
   check "its icon and no Change button" equals "$(property ARPPRODUCTICON) $(property ARPNOMODIFY)" \
     "harbovale.ico 1"
 }

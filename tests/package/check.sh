@@ -107,6 +107,7 @@ windows() {
   source "$e2e/lib/common.sh"
   source "$e2e/lib/jobs.sh"
   source "$e2e/lib/wine.sh"
+  source "$here/install-text.sh"
 
   # identity_kept <program> <file description> plain|window: its version resource and
   # manifest, read back.
@@ -142,6 +143,35 @@ windows() {
     check "the second copy wrote no Run value" run_value_absent
     check "the first copy still runs" scheduler_running "$app"
     check "no error box" no_error_reported
+  }
+
+  # The commands INSTALL.txt gives ("> " lines), each section as a batch file that Wine's
+  # cmd runs in the folder the text implies: the package installed from the folder it was
+  # saved in, the companion's table of a job the backup application put there, the Run value
+  # deleted by the by-hand command, the package removed.
+  MSI="$RELEASE/HarbovaleScheduler-$version-x64.msi"
+  text_section() {  # text_section <title> <folder>: its status is the last command's
+    local bat="$CASE/$(tr -c 'A-Za-z0-9\n' - <<<"$1").bat"
+    { printf 'cd /d "%s"\r\n' "$(windows_path "$2")"
+      section_commands "$root/packaging/INSTALL-windows.txt" '>' "$1" | sed 's/$/\r/'; } >"$bat"
+    [ "$(wc -l <"$bat")" -gt 1 ] || { log "      no commands in \"$1\""; return 1; }
+    wine_env timeout 300 "$WINE" cmd /c "$(windows_path "$bat")" >"${bat%.bat}.out" 2>&1
+  }
+  case_install_text_commands_work_under_wine() {
+    local INSTALLED="$WINEPREFIX/drive_c/Program Files/Harbovale"
+    require "the package" test -f "$MSI" || return 1
+    require "Installing, as written" text_section Installing "$RELEASE" || return 1
+    check "installs the programs into Program Files" test -f "$INSTALLED/$SCHEDULER_EXE"
+    check "and the help and readme links' INSTALL.txt" cmp "$INSTALLED/INSTALL.txt" "$root/packaging/INSTALL-windows.txt"
+    check "registers the scheduler" run_value_is "\"C:\\Program Files\\Harbovale\\$SCHEDULER_EXE\""
+    add_job "$INSTALLED" nightly.hvj 'do_schedule=1,days=1111100,time=02:30:00,cmd=C:\backup.exe /job nightly'
+    check "Seeing your jobs, as written, shows the job" text_section "Seeing your jobs" "$CASE"
+    check "(its table)" grep -q 'nightly\.hvj.*scheduled' "$CASE/Seeing-your-jobs.out"
+    rm -f "$INSTALLED/Backup Jobs/nightly.hvj"
+    check "the by-hand reg delete, as written" text_section "Installing by hand: the zip" "$CASE"
+    check "deletes the Run value" run_value_absent
+    require "Removing, as written" text_section Removing "$RELEASE" || return 1
+    check "removes the programs" test ! -e "$INSTALLED/$SCHEDULER_EXE"
   }
 
   # platform_start boots a prefix of its own (about 15 s, which this stage has to spare beside

@@ -10,22 +10,27 @@
 
 INSTALL_TEXT="$root/packaging/INSTALL-linux.txt"
 
-# text_commands <section title> <package|tar.gz>: that section's commands for that way, in
-# order, <version> filled in.
-text_commands() {
-  awk -v title="$1" -v way="$2" '
+# section_commands <text> <prompt> <section title> [way]: the commands of that section, in
+# order: its lines "<prompt> <command>" (indented), <version> filled in. With a way (package
+# or tar.gz), a command that ends in "# package" or "# tar.gz" is kept only for its own way,
+# without that comment.
+section_commands() {
+  awk -v prompt="$2" -v title="$3" -v way="${4:-}" '
     /^-+$/ && previous != "" { section = previous }
     { previous = $0 }
-    section == title && /^ *\$ / {
+    section == title && index($0, prompt " ") && $0 ~ "^ *" {
       line = $0
-      sub(/^ *\$ /, "", line)
-      if (match(line, / +# (package|tar\.gz)$/)) {
+      sub(/^ */, "", line)
+      if (substr(line, 1, length(prompt) + 1) != prompt " ") next
+      line = substr(line, length(prompt) + 2)
+      if (way != "" && match(line, / +# (package|tar\.gz)$/)) {
         if (substr(line, RSTART) !~ "# " way "$") next
         line = substr(line, 1, RSTART - 1)
       }
       print line
-    }' "$INSTALL_TEXT" | sed "s/<version>/$version/g"
+    }' "$1" | sed "s/<version>/$version/g"
 }
+text_commands() { section_commands "$INSTALL_TEXT" '$' "$1" "$2"; }
 
 # reader_shell <user> <umask> <folder> <script>: runs the script as the user in that folder,
 # as in a desktop session: the user's own environment, no session bus, the clock a few
