@@ -433,6 +433,7 @@ install_text_followed() {
   cleanup_case
   require "an ordinary user" useradd -m "$READER_USER" || return 1
   follow_install_text package "$READER_USER" "$1" "$RELEASE" "$PROGRAM_DIR"
+  check "man harbovale-jobs showed SEE ALSO with INSTALL.txt" grep -q "^/usr/share/doc/$PACKAGE/INSTALL.txt" "$CASE/see-also.txt"
   check "dpkg has the package no more" eval '! installed'
 }
 case_amd64_install_text_followed_with_umask_002() { install_text_followed 002; }

@@ -99,6 +99,9 @@ follow_install_text() {
   running() { pgrep -u "$user" -fx "$scheduler" >/dev/null; }
   require "Installing, as written" follow_section "Installing" "$way" "$user" "$mask" "$download" || return 1
   require "the scheduler is there" test -x "$scheduler" || return 1
+  # what the installed manual page says (check-deb.sh reads it)
+  ! [ -e /usr/bin/harbovale-jobs ] || runuser -u "$user" -- env MANWIDTH=100 man harbovale-jobs 2>/dev/null |
+    col -b | sed -n '/^SEE ALSO/,/^[A-Z]/{/^ *$/d;s/^ *//;p}' >"$CASE/see-also.txt"
   require "Your job folder, as written" follow_section "Your job folder" "$way" "$user" "$mask" "$home" || return 1
   # The clock of the user's processes at :57 of a minute (an offset of 1 to 2 minutes): the
   # job the text makes is due 3 s later.
