@@ -27,7 +27,7 @@ bool StartedOnItsOwn() {
   DWORD mode = 0;
   if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return false;
   // Under Wine a program typed in a terminal of the host (`wine64 HarbovaleJobs.exe`, as the
-  // README says for Wine) has a console to itself too, whose window is never shown; `start`
+  // companion's notes say for Wine) has a console to itself too, whose window is never shown; `start`
   // gives one a window. On Windows that visibility tells nothing: a console hosted by a
   // terminal application (the default terminal of Windows 11) has a pseudo window whose
   // visibility need not follow the terminal's, and a double-click must still open the window.

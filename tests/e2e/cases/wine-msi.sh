@@ -86,7 +86,7 @@ msi_road() {
   check "README.md is the project's" cmp "$installed/README.md" "$here/../../README.md"
   check "the Run value is what the scheduler writes" run_value_is_installers
   check "Add/Remove Programs lists it" equals "$(arp_entries)" \
-    "Harbovale Scheduler|$MSI_OLD_VERSION|Harbovale|$MSI_FOLDER_WINDOWS\\README.md"
+    "Harbovale Scheduler|$MSI_OLD_VERSION|Harbovale|$MSI_FOLDER_WINDOWS\\INSTALL.txt"
   check "the Start menu holds Harbovale Jobs" eval 'msi_shortcut >/dev/null'
   check "nothing is started by the installation" no_scheduler
 
@@ -128,7 +128,7 @@ msi_road() {
   check "the new one runs, started by the person's shell" equals "$(schedulers)" \
     "$MSI_FOLDER_WINDOWS\\$SCHEDULER_EXE	explorer.exe"
   check "Add/Remove Programs lists the new version alone" equals "$(arp_entries)" \
-    "Harbovale Scheduler|$version|Harbovale|$MSI_FOLDER_WINDOWS\\README.md"
+    "Harbovale Scheduler|$version|Harbovale|$MSI_FOLDER_WINDOWS\\INSTALL.txt"
   check "the store is kept" equals "$(fingerprint "$installed/qelvarn.dat")" "$store_print"
   check "the Run value is in place" run_value_is_installers
   check "the job is not started again" started_once "$CASE" demo

@@ -6,7 +6,7 @@
 # screenshots (ImageMagick's import) are pictures for people to look at, no proof of anything.
 
 WINDOW_CAPTION="Harbovale Jobs"
-# The screenshots are kept here after the run; the README shows harbovale-jobs-window.png.
+# The screenshots are kept here after the run; docs/harbovale-jobs.md shows harbovale-jobs-window.png.
 SCREENSHOTS="$BUILD/e2e-screenshots"
 
 # open_window <folder> <command...>: runs the command in the folder, in the background, until
