@@ -270,18 +270,12 @@ user_scheduler_gone() { ! user_scheduler_pid >/dev/null; }
 # program_file_gone <pid>: the process runs a program file that was replaced or removed.
 program_file_gone() { [[ "$(readlink "/proc/$1/exe")" == *" (deleted)" ]]; }
 # The command by which INSTALL.txt tells a user to hide the package's entry (two lines).
-install_text_hide_command() {
-  sed -n '/^ *printf .*Hidden=true/,/harbovale-scheduler\.desktop$/p' "$root/packaging/INSTALL-linux.txt" |
-    sed -z 's/\\\n//g; s/^ *//; s/  */ /g'
-}
+install_text_hide_command() { text_commands "Every user of the machine (the package)" package | grep Hidden=true; }
 log_on_line() {
   as_user_in_session "@$WEDNESDAY 14:30:00" harbovale-jobs | grep '^Start at log-on:'
 }
 # The command by which INSTALL.txt tells a user to end the scheduler of the package.
-install_text_end_command() {
-  sed -n 's/^ *\(pkill -TERM -u "\$USER" -f \/opt\/harbovale\/harbovale-scheduler\)$/\1/p' \
-    "$root/packaging/INSTALL-linux.txt" | head -n 1
-}
+install_text_end_command() { text_commands "Ending it" package; }
 system_entry_as_packed() { cmp -s "$SYSTEM_ENTRY" "$root/packaging/debian/harbovale-scheduler.desktop"; }
 fails() { ! "$@"; }
 
