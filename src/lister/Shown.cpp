@@ -254,7 +254,7 @@ std::string CharacterName(char c) {
     default:
       break;
   }
-  if ((c >= 0 && c < ' ') || c == '\x7f') {
+  if (platform::IsControlCharacter(c)) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const auto code = static_cast<unsigned char>(c);
     return std::string("the control character 0x") + kHex[code >> 4] + kHex[code & 0xF];

@@ -57,13 +57,12 @@ std::string DesktopExecArgument(const std::string& executablePath) {
 
 DesktopStartTrouble DesktopStartTroubleOf(const std::string& executablePath) {
   const auto holds = [&](char c) { return executablePath.find(c) != std::string::npos; };
-  const auto control = [](char c) { return (c >= 0 && c < ' ') || c == '\x7f'; };
   DesktopStartTrouble trouble;
   for (const char c : {'%', '\\'})
     if (holds(c)) trouble.characters += c;
   bool anyControl = false;
   for (const char c : executablePath) {
-    if (!control(c)) continue;
+    if (!IsControlCharacter(c)) continue;
     anyControl = true;
     if (trouble.characters.find(c) == std::string::npos) trouble.characters += c;
   }

@@ -35,6 +35,12 @@ struct DesktopStartTrouble {
 };
 DesktopStartTrouble DesktopStartTroubleOf(const std::string& executablePath);
 
+// A byte below 0x20, or DEL: what the readers of entries treat as a control character.
+// Compared as unsigned, since char is unsigned on some processors (arm64).
+inline bool IsControlCharacter(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+}
+
 // Whole XDG autostart entry that starts `executablePath`, shown under the name `name`. Its
 // TryExec names the program too, so that readers skip the entry quietly once the program is
 // gone (an entry left in a home, or a package's entry kept after removal until purge).
