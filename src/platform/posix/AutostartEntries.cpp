@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "platform/Files.h"
 #include "platform/posix/RuntimePaths.h"
@@ -14,10 +15,15 @@ namespace platform {
 std::vector<std::string> AutostartFolders() {
   std::vector<std::string> folders{AutostartFolder()};
   const char* set = std::getenv("XDG_CONFIG_DIRS");
-  std::istringstream dirs(set != nullptr && *set != '\0' ? set : "/etc/xdg");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && dir.front() == '/') folders.push_back(dir + "/autostart");
+  // Split by hand: a string stream would link the streams' locale machinery into the
+  // scheduler, some 400 kB of code, for one list of folders.
+  const std::string_view dirs(set != nullptr && *set != '\0' ? set : "/etc/xdg");
+  for (std::size_t begin = 0; begin <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', begin), dirs.size());
+    const std::string_view dir = dirs.substr(begin, end - begin);
+    if (!dir.empty() && dir.front() == '/') folders.push_back(std::string(dir) + "/autostart");
+    begin = end + 1;
+  }
   return folders;
 }
 
