@@ -30,6 +30,11 @@ class Clock {
   // moment (summer or winter time as it falls then, not as it is now). The system clocks
   // ask the zone rules; this default applies the bias in force now to every moment.
   virtual std::int32_t BiasAt(const SystemTime& local) const;
+
+  // Now in UTC as a file time (100 ns ticks since 1601-01-01), in the base the file system
+  // dates files in. The system clocks ask the system (GetSystemTimeAsFileTime, clock_gettime);
+  // this default reads LocalTime and applies BiasAt.
+  virtual std::uint64_t FileTimeNow() const;
 };
 
 Clock& SystemClock();

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FolderSearch.h"
+
 namespace platform {
 
 // Separator that ends the folder paths the scheduler builds ('\' on Windows, '/' on POSIX).
@@ -90,6 +92,10 @@ std::optional<std::string> UnsafeLinkReason(const std::string& path);
 enum class FolderCheck { Look, AlreadyFoundSafe };
 std::optional<std::string> UnsafeToRunReason(const std::string& path,
                                              FolderCheck folderCheck = FolderCheck::Look);
+// The reasons of InputFile::UnsafeToRunReason for a file that is not opened again, from its
+// listing entry (its own status, which a kept reading of the file was made under): for
+// an entry with a known identity, which is no link. Nothing on Windows.
+std::optional<std::string> UnsafeEntryReason(const FolderEntry& entry);
 // The part of UnsafeToRunReason that looks at the folder holding `path`.
 std::optional<std::string> UnsafeFolderReason(const std::string& path);
 

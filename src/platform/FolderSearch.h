@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -14,12 +15,33 @@ inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 
+// What tells one version of a file from every other without opening it: a file written,
+// replaced, renamed over, or given another owner or mode since has another identity. Each
+// time is that of the latest such change at the file system's own resolution, so two
+// changes within one step of it may leave the identity as it was (a reader that keeps what it
+// read goes by JobFileCache's rule for such recent files). File times as below.
+// POSIX: device, inode, size, modification and status change times of the entry itself
+// (a link's own, not followed). Windows: the volume's serial number, the file ID, size,
+// last-write and change times, from the folder's listing.
+struct FileIdentity {
+  std::uint64_t volume = 0, fileId = 0, size = 0;
+  std::uint64_t writeTime = 0, changeTime = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // One entry as the search reports it. File times are UTC, 100 ns ticks since 1601-01-01.
 struct FolderEntry {
   std::string name;
   std::uint32_t attributes = 0;
   std::uint64_t creationTime = 0, lastAccessTime = 0, lastWriteTime = 0;
   std::uint32_t sizeHigh = 0, sizeLow = 0;
+  // The entry's identity, where the search could tell it: never for a link (POSIX) or a
+  // reparse point (Windows), whose target may change while the entry itself does not.
+  bool identityKnown = false;
+  FileIdentity identity;
+  // POSIX: the entry's own mode, owner and group (its status, not followed), from which the
+  // rule on who may write it judges an entry that is not opened again. 0 on Windows.
+  std::uint32_t mode = 0, owner = 0, group = 0;
 };
 
 class FolderSearch {
@@ -43,5 +65,10 @@ class FolderSearch {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The identity of the folder `folder` itself (through a link, as a search of it goes): its
+// volume and file ID alone, which stay while files come and go in it, and change when another
+// folder takes its place. Nothing when it cannot be looked at.
+std::optional<FileIdentity> FolderIdentity(const std::string& folder);
 
 }  // namespace platform

@@ -91,13 +91,13 @@ dirent* FaultyReaddir(DIR* dir) {
   return platform::RealFolderSearchCalls().readdir(dir);
 }
 
-// The status of one entry is asked at most twice: following a link, then of the link itself.
-// The failing entry fails both.
+// The status of one entry is asked at most twice: of the entry itself, then, for a link, of
+// what it leads to. The failing entry fails both.
 std::string failedPath;
 #ifdef STATX_BTIME
 int FaultyStatx(int folder, const char* path, int flags, unsigned int mask, struct statx* status) {
-  const bool retry = (flags & AT_SYMLINK_NOFOLLOW) != 0;
-  if ((!retry && ThisCallFails()) || (retry && !failedPath.empty() && failedPath == path)) {
+  const bool own = (flags & AT_SYMLINK_NOFOLLOW) != 0;
+  if ((own && ThisCallFails()) || (!own && !failedPath.empty() && failedPath == path)) {
     failedPath = path;
     return errno = EIO, -1;
   }

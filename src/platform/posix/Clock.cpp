@@ -98,6 +98,15 @@ class PosixClock : public Clock {
     if (mktime(&t) == static_cast<time_t>(-1)) return Clock::BiasAt(local);
     return static_cast<std::int32_t>(-t.tm_gmtoff / 60);
   }
+
+  std::uint64_t FileTimeNow() const override {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) Fail("clock_gettime");
+    const std::int64_t since1601 = now.tv_sec + kSecondsFrom1601To1970;
+    if (since1601 < 0) return 0;
+    return static_cast<std::uint64_t>(since1601) * kFileTimeTicksPerSecond +
+           static_cast<std::uint64_t>(now.tv_nsec / 100);
+  }
 };
 
 }  // namespace

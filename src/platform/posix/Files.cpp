@@ -135,6 +135,14 @@ std::optional<std::string> UnsafeToRunReason(const std::string& path, FolderChec
   return UnsafeFolderReason(path);
 }
 
+std::optional<std::string> UnsafeEntryReason(const FolderEntry& entry) {
+  struct stat status {};
+  status.st_mode = static_cast<mode_t>(entry.mode);
+  status.st_uid = static_cast<uid_t>(entry.owner);
+  status.st_gid = static_cast<gid_t>(entry.group);
+  return UnsafeFileReason(status);
+}
+
 std::optional<std::string> UnsafeLinkReason(const std::string& path) {
   struct stat link;
   if (lstat(path.c_str(), &link) != 0) return std::nullopt;

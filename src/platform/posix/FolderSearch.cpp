@@ -8,6 +8,7 @@
 //   for names that begin with '.' other than "." and "..", 0x1 (read-only) when the owner
 //   may not write. Nothing maps to 0x4 (system).
 // - Status follows symbolic links (stat); a dangling link is reported with its own status.
+//   The entry's own status (lstat) gives its identity, mode, owner and group.
 //   An entry that vanishes between readdir and stat is left out.
 // - A folder that opendir cannot open gives no entries; a readdir that fails afterwards, or a
 //   status that cannot be had for another reason than the entry being gone, raises "Cannot
@@ -22,6 +23,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
@@ -55,11 +57,13 @@ struct Status {
   bool isFolder = false, isRegular = false, ownerMayWrite = false;
   std::uint64_t size = 0;
   std::uint64_t creation = 0, access = 0, write = 0;
+  // The entry's own status, not followed: its identity unless it is a link.
+  bool identityKnown = false;
+  FileIdentity identity;
+  std::uint32_t mode = 0, owner = 0, group = 0;
 };
 
-bool StatusFromStat(const char* path, Status& status) {
-  struct stat st {};
-  if (stat(path, &st) != 0 && lstat(path, &st) != 0) return false;
+void TakeStat(const struct stat& st, Status& status) {
   status.isFolder = S_ISDIR(st.st_mode);
   status.isRegular = S_ISREG(st.st_mode);
   status.ownerMayWrite = (st.st_mode & S_IWUSR) != 0;
@@ -67,19 +71,32 @@ bool StatusFromStat(const char* path, Status& status) {
   status.creation = Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
   status.access = Ticks(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   status.write = Ticks(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+void TakeOwnStat(const struct stat& st, Status& status) {
+  status.mode = st.st_mode;
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  status.identityKnown = !S_ISLNK(st.st_mode);
+  status.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino),
+                                 static_cast<std::uint64_t>(st.st_size), status.write,
+                                 Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+}
+
+bool StatusFromStat(const char* path, Status& status) {
+  struct stat own {};
+  if (lstat(path, &own) != 0) return false;
+  TakeStat(own, status);
+  TakeOwnStat(own, status);
+  struct stat target {};
+  // A link is reported with what it leads to; a dangling one with its own status.
+  if (S_ISLNK(own.st_mode) && stat(path, &target) == 0) TakeStat(target, status);
   return true;
 }
 
-bool StatusOf(const char* path, Status& status) {
 #ifdef STATX_BTIME
-  const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-  struct statx sx {};
-  int rc = folderSearchCalls.statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT, mask, &sx);
-  if (rc != 0 && errno != ENOSYS) {
-    rc = folderSearchCalls.statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW,
-                                 mask, &sx);
-  }
-  if (rc != 0) return errno == ENOSYS && StatusFromStat(path, status);
+void TakeStatx(const struct statx& sx, Status& status) {
   status.isFolder = S_ISDIR(sx.stx_mode);
   status.isRegular = S_ISREG(sx.stx_mode);
   status.ownerMayWrite = (sx.stx_mode & S_IWUSR) != 0;
@@ -88,6 +105,30 @@ bool StatusOf(const char* path, Status& status) {
   status.creation = Ticks(born.tv_sec, born.tv_nsec);
   status.access = Ticks(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
   status.write = Ticks(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+}
+#endif
+
+// The entry's status: one call for all but links, whose own status gives the identity and
+// whose target the rest.
+bool StatusOf(const char* path, Status& status) {
+#ifdef STATX_BTIME
+  const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+  struct statx sx {};
+  if (folderSearchCalls.statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask,
+                              &sx) != 0)
+    return errno == ENOSYS && StatusFromStat(path, status);
+  TakeStatx(sx, status);
+  status.mode = sx.stx_mode;
+  status.owner = sx.stx_uid;
+  status.group = sx.stx_gid;
+  status.identityKnown = !S_ISLNK(sx.stx_mode);
+  status.identity = FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
+                                 sx.stx_size, status.write,
+                                 Ticks(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec)};
+  // A link is reported with what it leads to; a dangling one with its own status.
+  if (S_ISLNK(sx.stx_mode) &&
+      folderSearchCalls.statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT, mask, &sx) == 0)
+    TakeStatx(sx, status);
   return true;
 #else
   return StatusFromStat(path, status);
@@ -162,12 +203,24 @@ bool FolderSearch::Next(FolderEntry& entry) {
     entry.creationTime = status.creation;
     entry.lastAccessTime = status.access;
     entry.lastWriteTime = status.write;
+    entry.identityKnown = status.identityKnown;
+    entry.identity = status.identity;
+    entry.mode = status.mode;
+    entry.owner = status.owner;
+    entry.group = status.group;
     return true;
   }
   if (errno != 0) fail("readdir");
   folderSearchCalls.closedir(state_->dir);
   state_->dir = nullptr;
   return false;
+}
+
+std::optional<FileIdentity> FolderIdentity(const std::string& folder) {
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace platform

@@ -43,6 +43,12 @@ class Win32Clock : public Clock {
     constexpr std::int64_t kTicksPerMinute = 600'000'000;
     return static_cast<std::int32_t>((ticks(uf) - ticks(lf)) / kTicksPerMinute);
   }
+
+  std::uint64_t FileTimeNow() const override {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  }
 };
 
 }  // namespace

@@ -222,6 +222,8 @@ std::optional<std::string> UnsafeToRunReason(const std::string&, FolderCheck) {
 
 std::optional<std::string> UnsafeFolderReason(const std::string&) { return std::nullopt; }
 std::optional<std::string> UnsafeLinkReason(const std::string&) { return std::nullopt; }
+
+std::optional<std::string> UnsafeEntryReason(const FolderEntry&) { return std::nullopt; }
 FolderLook LookAtFolderOf(const std::string&) { return {}; }
 
 namespace {
