@@ -112,4 +112,7 @@ bool FolderSearch::Next(FolderEntry& entry) {
   return true;
 }
 
+// Not told yet on Windows: a reader that keeps what it read keeps nothing.
+std::optional<FileIdentity> FolderIdentity(const std::string&) { return std::nullopt; }
+
 }  // namespace platform
