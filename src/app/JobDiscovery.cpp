@@ -28,14 +28,16 @@ bool ShouldRebuild(SchedContext& context) {
 // Appends to `found` the re-encoded schedule of every scheduled job file, in listing order.
 // An unreadable job file ends the listing with the jobs found before it.
 void ListScheduledJobs(SchedContext& context, TStringList& found) {
-  const SchedState& state = context.state;
+  SchedState& state = context.state;
   const FolderView jobs = state.Jobs();
-  if (!jobs.Exists()) return;
-  WalkJobFolder(jobs, state.FolderExclusions, AfterAFailingFile::StopReading,
-                [&](const JobFolderEntry& entry) {
+  if (!jobs.Exists()) {
+    state.jobFiles.Clear();
+    return;
+  }
+  WalkJobFolder(jobs, state.FolderExclusions, AfterAFailingFile::StopReading, state.jobFiles,
+                context.clock, [&](const JobFolderEntry& entry) {
                   if (entry.error) std::rethrow_exception(entry.error);
-                  if (entry.schedule && IsScheduled(*entry.schedule))
-                    found.Append(entry.schedule->Text());
+                  if (entry.reading && entry.reading->scheduled) found.Append(entry.reading->text);
                 });
 }
 
@@ -46,6 +48,12 @@ void Publish(TStringList& found, TStringList& jobList) {
   if (found.Lines() != jobList.Lines()) jobList.TakeLines(found);
 }
 
+// After the last rebuild for a while the scheduler idles: what the rebuilds kept of the job
+// files would only take up memory until the backup application runs again.
+void ForgetJobFilesWhenIdle(SchedState& state) {
+  if (state.RescanCountdown == 0) state.jobFiles.Clear();
+}
+
 // Rebuilds JobList from the job folder. A failing job file ends the rebuild with the jobs
 // found before it in JobList.
 void RebuildJobList(SchedContext& context) {
@@ -54,9 +62,11 @@ void RebuildJobList(SchedContext& context) {
     ListScheduledJobs(context, found);
   } catch (...) {
     Publish(found, context.state.JobList);
+    ForgetJobFilesWhenIdle(context.state);
     throw;
   }
   Publish(found, context.state.JobList);
+  ForgetJobFilesWhenIdle(context.state);
 }
 
 }  // namespace

@@ -63,6 +63,14 @@ std::string ScheduleLineReader::Read(const std::string& name) {
       [](platform::InputFile& file) { return TStrings::LoadLine(file, ScheduleLineIndex); });
 }
 
+void ScheduleLineReader::RefuseIfUnsafe(const std::string& name,
+                                        const std::optional<std::string>& fileReason) {
+  path_.assign(jobsDir_).append(name);
+  if (fileReason) RefuseUnsafe("job file", path_, *fileReason);
+  if (!folder_) folder_ = platform::LookAtFolderOf(path_);
+  if (folder_->unsafeReason) RefuseUnsafe("job file", path_, *folder_->unsafeReason);
+}
+
 bool IsScheduled(const Tokens& schedule) { return IsScheduled(schedule.Value("do_schedule")); }
 
 bool IsScheduled(std::string_view doSchedule) { return doSchedule == "1"; }

@@ -64,6 +64,10 @@ class ScheduleLineReader {
  public:
   explicit ScheduleLineReader(std::string jobsDir) : jobsDir_(std::move(jobsDir)) {}
   std::string Read(const std::string& name);
+  // What Read raises before it reads the contents, for the job file `name` that is not
+  // opened again: "Unsafe job file %s: <fileReason>" (the file's own status judged), else
+  // its folder's reason.
+  void RefuseIfUnsafe(const std::string& name, const std::optional<std::string>& fileReason);
 
  private:
   std::string jobsDir_;

@@ -1,6 +1,8 @@
 #include "app/JobFolderWalk.h"
 
+#include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -13,30 +15,41 @@ namespace {
 // An entry as the listing found it, with what reading and decoding it gave when it is a job
 // file.
 struct Found {
+  platform::FolderEntry listed;  // its name as the listing gives it, identity and status
   std::string name;
   bool folder = false;
   bool jobFile = false;
   bool afterFailure = false;
-  std::optional<Tokens> schedule;
+  std::optional<JobFileReading> read;   // read by this walk and not kept
+  const JobFileReading* kept = nullptr;  // read by this walk or an earlier one, and kept
   std::exception_ptr error;
-  const std::string* copyFolder = nullptr;  // read from the user's copy, not the real folder
+  bool inCopy = false;  // listed in the user's copy, not the real folder
 };
 
 // The job files of a walk, read one after the other in the order the walk hands them on, each
 // as soon as it gets its place (in a large folder, reading after the whole listing finds what
 // the system knew of the file gone from the processor's caches). After a failing file the
-// rest are read only when the walk reads on.
+// rest are read only when the walk reads on. A file the cache kept is not read again: it is
+// judged as reading it would judge it, from its listing and its folder's look.
 class Reader {
  public:
-  Reader(const FolderView& jobs, AfterAFailingFile after)
-      : real_(jobs.real), copy_(jobs.copy), after_(after) {}
+  Reader(const FolderView& jobs, AfterAFailingFile after, JobFileCache& cache)
+      : real_(jobs.real), copy_(jobs.copy), after_(after), cache_(cache) {}
 
   void Read(Found& each) {
     each.afterFailure = failed_;
     if (!each.jobFile || (failed_ && after_ == AfterAFailingFile::StopReading)) return;
+    const auto side = each.inCopy ? JobFileCache::Side::Copy : JobFileCache::Side::Real;
+    ScheduleLineReader& reader = each.inCopy ? copy_ : real_;
     try {
-      ScheduleLineReader& reader = each.copyFolder ? copy_ : real_;
-      each.schedule.emplace(reader.Read(each.name));
+      if (const JobFileReading* kept = cache_.Find(side, each.listed)) {
+        RefuseIfUnsafe(reader, each);
+        each.kept = kept;
+        return;
+      }
+      JobFileReading read = JobFileReading::Of(Tokens(reader.Read(each.name)));
+      each.kept = cache_.Keep(side, each.listed, read);
+      if (each.kept == nullptr) each.read.emplace(std::move(read));
     } catch (...) {
       each.error = std::current_exception();
       failed_ = true;
@@ -44,23 +57,40 @@ class Reader {
   }
 
  private:
+  // The checks of a read that come before the file's contents, for a file that is not
+  // opened again: the file's own status (which its identity holds as it was when it was
+  // read; who is in its group is looked at again), then its folder.
+  void RefuseIfUnsafe(ScheduleLineReader& reader, const Found& each) {
+    const platform::FolderEntry& listed = each.listed;
+    const EntryLooks looks{listed.mode, listed.owner, listed.group};
+    auto judged = judgedLooks_.find(looks);
+    if (judged == judgedLooks_.end())
+      judged = judgedLooks_.emplace(looks, platform::UnsafeEntryReason(listed)).first;
+    reader.RefuseIfUnsafe(each.name, judged->second);
+  }
+
+  using EntryLooks = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
+
   ScheduleLineReader real_, copy_;
   AfterAFailingFile after_;
+  JobFileCache& cache_;
   bool failed_ = false;
+  // Files of one folder mostly share their mode, owner and group: each is judged once a walk.
+  std::map<EntryLooks, std::optional<std::string>> judgedLooks_;
 };
 
 Found FoundOf(const platform::FolderEntry& entry) {
   Found each;
+  each.listed = entry;
   each.name = EntryName(entry);
   each.folder = EntryType(entry) != "file";
   each.jobFile = IsJobFile(each.folder ? "dir" : "file", each.name);
   return each;
 }
 
-}  // namespace
-
-void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
-                   const std::function<void(const JobFolderEntry&)>& visit) {
+void Walk(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
+          JobFileCache& cache, std::uint64_t now,
+          const std::function<void(const JobFolderEntry&)>& visit) {
   // The user's copy is listed first: an entry there stands in place of the real folder's
   // entry of the same name, which is then not read at all. What each entry holds or raised is
   // handed on once both listings have ended, so that a listing that fails still raises before
@@ -69,29 +99,36 @@ void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterA
   std::unordered_map<std::string, std::size_t> copyIndex;  // by FileNameKey
   // Job files are read only from a copy whose folders a save into it would use.
   if (!jobs.copy.empty() && platform::FolderExists(jobs.copy)) platform::RefuseAnUnsafeCopy(jobs.copy);
-  if (!jobs.copy.empty()) {
-    ListEntries(jobs.copy, exclusions, [&](const platform::FolderEntry& entry) {
-      Found& each = fromCopy.emplace_back(FoundOf(entry));
-      each.copyFolder = &jobs.copy;
-      copyIndex.emplace(platform::FileNameKey(each.name), fromCopy.size() - 1);
-    });
-  }
-  Reader reader(jobs, after);
+  cache.BeginRebuild(jobs, now);
+  Reader reader(jobs, after, cache);
   std::vector<Found> found;
-  std::vector<bool> taken(fromCopy.size(), false);
-  ListEntries(jobs.real, exclusions, [&](const platform::FolderEntry& entry) {
-    Found each = FoundOf(entry);
-    if (!copyIndex.empty()) {
-      const auto copied = copyIndex.find(platform::FileNameKey(each.name));
-      if (copied != copyIndex.end()) {
-        taken[copied->second] = true;
-        each = std::move(fromCopy[copied->second]);
-      }
+  try {
+    if (!jobs.copy.empty()) {
+      ListEntries(jobs.copy, exclusions, [&](const platform::FolderEntry& entry) {
+        Found& each = fromCopy.emplace_back(FoundOf(entry));
+        each.inCopy = true;
+        copyIndex.emplace(platform::FileNameKey(each.name), fromCopy.size() - 1);
+      });
     }
-    reader.Read(found.emplace_back(std::move(each)));
-  });
-  for (std::size_t i = 0; i < fromCopy.size(); ++i)
-    if (!taken[i]) reader.Read(found.emplace_back(std::move(fromCopy[i])));
+    std::vector<bool> taken(fromCopy.size(), false);
+    ListEntries(jobs.real, exclusions, [&](const platform::FolderEntry& entry) {
+      Found each = FoundOf(entry);
+      if (!copyIndex.empty()) {
+        const auto copied = copyIndex.find(platform::FileNameKey(each.name));
+        if (copied != copyIndex.end()) {
+          taken[copied->second] = true;
+          each = std::move(fromCopy[copied->second]);
+        }
+      }
+      reader.Read(found.emplace_back(std::move(each)));
+    });
+    for (std::size_t i = 0; i < fromCopy.size(); ++i)
+      if (!taken[i]) reader.Read(found.emplace_back(std::move(fromCopy[i])));
+  } catch (...) {
+    cache.Clear();  // a listing that failed leaves nothing to compare the next one with
+    throw;
+  }
+  cache.EndRebuild();
 
   for (Found& each : found) {
     JobFolderEntry entry;
@@ -100,7 +137,23 @@ void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterA
     entry.jobFile = each.jobFile;
     entry.error = each.error;
     entry.afterFailure = each.afterFailure;
-    if (each.schedule) entry.schedule = &*each.schedule;
+    entry.reading = each.kept ? each.kept : each.read ? &*each.read : nullptr;
+    if (entry.reading && entry.reading->schedule) entry.schedule = &*entry.reading->schedule;
     visit(entry);
   }
+}
+
+}  // namespace
+
+void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
+                   JobFileCache& cache, const platform::Clock& clock,
+                   const std::function<void(const JobFolderEntry&)>& visit) {
+  Walk(jobs, exclusions, after, cache, clock.FileTimeNow(), visit);
+}
+
+void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
+                   const std::function<void(const JobFolderEntry&)>& visit) {
+  // A moment before any file's time keeps nothing: every file is read.
+  JobFileCache none(JobFileCache::Keeps::TextsAndItems);
+  Walk(jobs, exclusions, after, none, 0, visit);
 }

@@ -9,13 +9,18 @@
 #include <string>
 
 #include "app/FolderView.h"
+#include "app/JobFileCache.h"
 #include "listing/Tokens.h"
+#include "platform/Clock.h"
 
 struct JobFolderEntry {
   std::string name;
   bool folder = false;
-  bool jobFile = false;              // one the rebuild reads (IsJobFile)
-  const Tokens* schedule = nullptr;  // a job file's schedule line, decoded; for this call only
+  bool jobFile = false;  // one the rebuild reads (IsJobFile)
+  // What a job file read without error gave; for this call only. Its decoded line is missing
+  // where a cache of texts only kept it.
+  const JobFileReading* reading = nullptr;
+  const Tokens* schedule = nullptr;  // reading's decoded line, where there is one
   std::exception_ptr error;          // what reading or decoding a job file raised
   // An earlier job file failed: the rebuild, which ends at the first failing job file, never
   // gets to this entry.
@@ -32,5 +37,11 @@ enum class AfterAFailingFile { StopReading, ReadOn };
 // A listing that fails raises before the first entry. A job file that cannot be read or
 // decoded comes with its error, and `visit` decides: the rebuild ends there by raising it,
 // the lister goes on to show the rest.
+// Job files that `cache` kept from an earlier walk are not read again when they have not
+// changed since (JobFileCache); the walk begins at the clock's moment.
+void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
+                   JobFileCache& cache, const platform::Clock& clock,
+                   const std::function<void(const JobFolderEntry&)>& visit);
+// The same reading every job file.
 void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
                    const std::function<void(const JobFolderEntry&)>& visit);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/FolderView.h"
+#include "app/JobFileCache.h"
 #include "app/JobReadings.h"
 #include "foundation/TStringList.h"
 
@@ -28,6 +29,7 @@ struct SchedState {
   TStringList JobList;             // one schedule property string per scheduled job
   std::int32_t RescanCountdown = 1;  // further ticks that rebuild JobList without the backup application
   JobReadings readings;            // what the schedule check read from JobList, kept between ticks
+  JobFileCache jobFiles;           // what rebuilds read from the job files, while they rebuild
 
   // The folder of the executable, with its trailing separator.
   const std::string& ExeDir() const { return program.real; }

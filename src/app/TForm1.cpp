@@ -19,7 +19,8 @@ TForm1::TForm1(SchedContext& context) : context_(context), errors_(context.shell
 void TForm1::LoadJobsTimer() {
   // The rebuild of the first tick, and the tenth after the backup application has gone, is
   // the last for a while: the scheduler then idles with the job list it has, and what the
-  // rebuild used and freed goes back to the system rather than stay with the idle process.
+  // rebuilds kept of the job files (DiscoverJobs drops it), and what the rebuild used and
+  // freed, go back to the system rather than stay with the idle process.
   const bool lastRebuild = context_.state.RescanCountdown == 1;
   DiscoverJobs(context_);
   CheckSchedule(context_);

@@ -16,3 +16,6 @@ struct Look {
 
 // The look at `exeDir` at the clock's moment, with `iterations` next starts per job.
 Look TakeLook(const std::string& exeDir, const platform::Clock& clock, int iterations);
+// The same for a view that looks again and again, with what it kept of the job files.
+Look TakeLook(const std::string& exeDir, const platform::Clock& clock, int iterations,
+              JobFileCache& jobFiles);

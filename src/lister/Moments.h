@@ -48,6 +48,8 @@ class FixedClock : public platform::Clock {
   std::int32_t BiasAt(const platform::SystemTime& local) const override {
     return zone_.BiasAt(local);
   }
+  // Files are dated by the system's clock, whatever moment is looked at.
+  std::uint64_t FileTimeNow() const override { return zone_.FileTimeNow(); }
 
  private:
   platform::SystemTime moment_;

@@ -141,7 +141,7 @@ void FillRow(JobLine& job, bool listed, ScheduleWordsMaker& inWords, SurveyRow& 
 // those outside the job list only to show them: the scheduler never reads them. After a
 // failing job file the rest is still read, to show it, but not listed.
 FolderWalk WalkFolder(const SchedState& state, const StoreLookup& store,
-                      const platform::Clock& clock, Survey& survey) {
+                      const platform::Clock& clock, JobFileCache& jobFiles, Survey& survey) {
   FolderWalk walk;
   ScheduleWordsMaker inWords;
   std::string foldedKey;  // of the job being read
@@ -151,7 +151,7 @@ FolderWalk WalkFolder(const SchedState& state, const StoreLookup& store,
   };
   try {
     WalkJobFolder(
-        state.Jobs(), state.FolderExclusions, AfterAFailingFile::ReadOn,
+        state.Jobs(), state.FolderExclusions, AfterAFailingFile::ReadOn, jobFiles, clock,
         [&](const JobFolderEntry& entry) {
           SurveyRow row;
           const std::size_t index = survey.rows.size();
@@ -171,11 +171,11 @@ FolderWalk WalkFolder(const SchedState& state, const StoreLookup& store,
             const Tokens& schedule = *entry.schedule;
             ScheduleItems& items = row.schedule.emplace();
             items.doSchedule = schedule.Value("do_schedule");
-            const bool scheduled = IsScheduled(items.doSchedule);
+            const bool scheduled = entry.reading->scheduled;
             row.status = scheduled ? JobStatus::Scheduled : JobStatus::Off;
             if (!scheduled) row.note = "do_schedule is not \"1\"";
             row.listed = scheduled && !entry.afterFailure;
-            std::string line = schedule.Text();  // as the rebuild encodes it
+            std::string line = entry.reading->text;  // as the rebuild encodes it
             // Ticks decode that text; where it gives the same items, those at hand are read.
             JobLine job = schedule.SurvivesText() ? ReadJobItems(schedule, storeValue, clock)
                                                   : ReadJobLine(line, storeValue, clock);
@@ -289,6 +289,12 @@ void Foretell(const FolderWalk& walk, int iterations, Survey& survey) {
 }  // namespace
 
 Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int iterations) {
+  JobFileCache once(JobFileCache::Keeps::TextsAndItems);
+  return TakeSurvey(exeDir, clock, iterations, once);
+}
+
+Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int iterations,
+                  JobFileCache& jobFiles) {
   // The state the scheduler of that folder would build (InitializeSched_main takes the folder
   // part of the executable's path).
   SchedState state = InitializeSched_main(exeDir);
@@ -303,13 +309,14 @@ Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int i
   LoadStore(state, survey);
   if (!state.Jobs().Exists()) {
     survey.jobsFolderMissing = true;
+    jobFiles.Clear();
     return survey;
   }
   // Each rebuild reads the job folder's copy, where there is one, through its folders.
   const FolderView jobs = state.Jobs();
   if (!jobs.copy.empty() && platform::FolderExists(jobs.copy)) RefuseAnUnsafeCopy(jobs.copy, survey);
   const StoreLookup store(state.LastRunStore);
-  const FolderWalk walk = WalkFolder(state, store, clock, survey);
+  const FolderWalk walk = WalkFolder(state, store, clock, jobFiles, survey);
   survey.listedJobs = static_cast<int>(survey.jobList.size());
   HoldBackAfterFailedRebuild(walk, survey);
   Foretell(walk, iterations, survey);

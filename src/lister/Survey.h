@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/JobFileCache.h"
 #include "app/Sched_main.h"
 #include "foundation/DateTimeValue.h"
 #include "platform/Clock.h"
@@ -97,3 +98,8 @@ struct Survey {
 // as the scheduler's start-up and rebuild would, in a state of its own: surveys can be taken
 // again and again (a live view takes one a second), each from what the folder holds then.
 Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int iterations);
+// The same for a view that takes survey after survey of one folder: job files that have not
+// changed since an earlier survey with `jobFiles` are not read again (JobFileCache, keeping
+// texts and items).
+Survey TakeSurvey(const std::string& exeDir, const platform::Clock& clock, int iterations,
+                  JobFileCache& jobFiles);

@@ -52,10 +52,11 @@ int RunWatch(const ListerOptions& options, const std::string& exeDir) {
     return Fail(*refusal, false);
   const platform::Clock& system = platform::SystemClock();
   const auto terminal = platform::OpenLiveTerminal();
+  JobFileCache jobFiles(JobFileCache::Keeps::TextsAndItems);  // from one look to the next
   return Watch(*terminal, [&] {
     // One reading of the clock for the whole screen, as for the table written once.
     const FixedClock clock(system.LocalTime(), system);
-    const Look look = TakeLook(exeDir, clock, options.iterations);
+    const Look look = TakeLook(exeDir, clock, options.iterations, jobFiles);
     return LinesOf(TableOutput(look.survey, look.presence, options.all, clock, options.sort));
   });
 }

@@ -53,7 +53,15 @@ const std::uint64_t kWrite = 133'780'000'000'000'000ULL;  // a moment in 2024
 platform::FolderEntry Found(std::string name, std::uint32_t attributes, std::uint64_t creation,
                             std::uint64_t access, std::uint64_t write, std::uint32_t sizeHigh,
                             std::uint32_t sizeLow) {
-  return {std::move(name), attributes, creation, access, write, sizeHigh, sizeLow};
+  platform::FolderEntry entry;
+  entry.name = std::move(name);
+  entry.attributes = attributes;
+  entry.creationTime = creation;
+  entry.lastAccessTime = access;
+  entry.lastWriteTime = write;
+  entry.sizeHigh = sizeHigh;
+  entry.sizeLow = sizeLow;
+  return entry;
 }
 
 // "@" stands for the last_write text, "$" for the two halves of kWrite in `times`.
@@ -96,8 +104,8 @@ TEST(DirectoryEntryText, ItemsInOrderWithExactValues) {
 
 TEST(DirectoryEntryText, DecodesBackToTheFoundValues) {
   FakeClock clock(2026, 12, 9);
-  const platform::FolderEntry entry{
-      "Report{1},#2.hvj", 0x20, FileTime(2, 1), FileTime(4, 3), FileTime(6, 5), 0, 7};
+  const platform::FolderEntry entry =
+      Found("Report{1},#2.hvj", 0x20, FileTime(2, 1), FileTime(4, 3), FileTime(6, 5), 0, 7);
   Tokens tokens(EntryText(entry, "C:\\Backup Jobs\\", clock));
   EXPECT_EQ(tokens.Value("name"), "Report{1},#2.hvj");
   EXPECT_EQ(tokens.Value("type"), "file");
@@ -109,7 +117,7 @@ TEST(DirectoryEntryText, DecodesBackToTheFoundValues) {
 
 TEST(DirectoryEntryText, LastWriteFollowsTheClocksTimeZone) {
   FakeClock clock(2026, 12, 9);
-  const platform::FolderEntry entry{"a", 0x20, 0, 0, kWrite, 0, 0};
+  const platform::FolderEntry entry = Found("a", 0x20, 0, 0, kWrite, 0, 0);
   const std::string utc = Tokens(EntryText(entry, "/", clock)).Value("last_write");
   clock.zone.bias = -120;  // two hours east of UTC
   const std::string east = Tokens(EntryText(entry, "/", clock)).Value("last_write");
@@ -120,11 +128,11 @@ TEST(DirectoryEntryText, LastWriteFollowsTheClocksTimeZone) {
 TEST(DirectoryEntryText, ForbiddenCharacterInNameOrPathFails) {
   FakeClock clock(2026, 12, 9);
   EXPECT_EQ(MessageOf([&] {
-              EntryText({"a|b", 0x20}, "/x/", clock);
+              EntryText(Found("a|b", 0x20, 0, 0, 0, 0, 0), "/x/", clock);
             }),
             "The character | is not allowed");
   EXPECT_EQ(MessageOf([&] {
-              EntryText({"ab", 0x20}, "/x<y/", clock);
+              EntryText(Found("ab", 0x20, 0, 0, 0, 0, 0), "/x<y/", clock);
             }),
             "The character < is not allowed");
 }
@@ -138,7 +146,7 @@ TEST(DirectoryEntryText, TypeAndNameWithoutTheTextAreWhatDecodingItGives) {
                                "   ",       "caf\xE9.hvj", "name=x.hvj",    "type=dir"};
   for (const std::string& name : names) {
     for (const std::uint32_t attributes : {0x20u, 0x10u, 0x16u}) {
-      const platform::FolderEntry entry{name, attributes, 0, 0, kWrite, 0, 3};
+      const platform::FolderEntry entry = Found(name, attributes, 0, 0, kWrite, 0, 3);
       const Tokens decoded(EntryText(entry, "C:\\Backup Jobs\\", clock));
       EXPECT_EQ(EntryName(entry), decoded.Value("name")) << "[" << name << "]";
       EXPECT_EQ(EntryType(entry), decoded.Value("type")) << "[" << name << "] " << attributes;

@@ -228,7 +228,7 @@ class ListerWindow {
   // One survey, laid out: the rows, the details of the selected file and the status bar.
   void Refresh() {
     try {
-      look_ = TakeLook(request_.exeDir, Clock(), request_.iterations);
+      look_ = TakeLook(request_.exeDir, Clock(), request_.iterations, jobFiles_);
       problem_.clear();
     } catch (...) {
       problem_ = "Cannot look at the folder: " + CurrentMessage();
@@ -492,6 +492,7 @@ class ListerWindow {
   HACCEL keys_ = nullptr;  // F5 and Esc
   UINT dpi_ = kDefaultDpi;
   std::optional<Look> look_;     // the latest look; everything shown comes from it
+  JobFileCache jobFiles_{JobFileCache::Keeps::TextsAndItems};  // from one look to the next
   std::string problem_;          // why the latest survey could not be taken
   std::string failure_;          // why the window could not be made
   std::vector<WindowRow> rows_;  // what the list view shows, item by item

@@ -1,0 +1,81 @@
+#pragma once
+// What the rebuild read from each job file, kept from one rebuild to the next with what
+// identifies the version of the file it was read from, so that a file that has not changed
+// is not opened again. While the backup application runs, the scheduler rebuilds every
+// second, and the companion's live views refresh as often: most of those rebuilds find
+// every file as it was.
+//
+// Only an optimisation: a rebuild with it gives what a rebuild reading every file gives.
+// - Kept is only what a file gave when it was read without error; a file that failed is
+//   read again, so every error comes from reading the file.
+// - A file is found again only by its identity (platform::FileIdentity), which a write, a
+//   rename over it, or a change of owner or mode changes; never a link.
+// - A file whose times were not older than the moment of its reading by more than the file
+//   system's resolution (kRecentSpan) is read again, not kept: a second write within the
+//   same step of the file system's clock could leave its identity as it was.
+// - Everything is dropped when either folder of the job folder is another folder than the
+//   last time (or has come or gone), when a listing fails, and on Clear. Nothing is kept of a
+//   folder that cannot be looked at. A file that a rebuild no longer lists is forgotten.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/FolderView.h"
+#include "listing/Tokens.h"
+#include "platform/FolderSearch.h"
+
+// What a job file gave when it was read.
+struct JobFileReading {
+  std::string text;        // its schedule line as the rebuild encodes it (Tokens::Text)
+  bool scheduled = false;  // its do_schedule is "1"
+  std::optional<Tokens> schedule;  // the line decoded; not kept by a cache of texts only
+
+  static JobFileReading Of(Tokens schedule);
+};
+
+// The file system's time resolution that every volume is granted: 2 s, that of FAT.
+inline constexpr std::uint64_t kRecentSpan = 2 * 10'000'000;
+
+class JobFileCache {
+ public:
+  // The scheduler needs a job's text alone; the companion shows the decoded items too.
+  enum class Keeps { Texts, TextsAndItems };
+  explicit JobFileCache(Keeps keeps = Keeps::Texts) : keeps_(keeps) {}
+
+  // Which folder of the job folder an entry was listed in.
+  enum class Side { Real, Copy };
+
+  // Begins a rebuild of `jobs` that starts listing at `now` (a file time): drops everything
+  // when either folder is another one than at the last rebuild.
+  void BeginRebuild(const FolderView& jobs, std::uint64_t now);
+  // The reading kept for the job file listed as `entry`, when its identity is the one it was
+  // read under. Marks the file as still listed.
+  const JobFileReading* Find(Side side, const platform::FolderEntry& entry);
+  // Keeps `reading` of the file listed as `entry` (read during this rebuild), unless the
+  // file is too recent or has no identity; what is kept, or nothing.
+  const JobFileReading* Keep(Side side, const platform::FolderEntry& entry,
+                             JobFileReading& reading);
+  // Forgets the files that this rebuild did not find again.
+  void EndRebuild();
+  void Clear();
+
+  std::size_t Size() const { return real_.size() + copy_.size(); }
+
+ private:
+  struct Kept {
+    platform::FileIdentity identity;
+    JobFileReading reading;
+    bool listed = true;  // found by the current rebuild
+  };
+  using Files = std::unordered_map<std::string, Kept>;
+
+  Files& FilesOf(Side side) { return side == Side::Real ? real_ : copy_; }
+
+  Keeps keeps_;
+  std::uint64_t now_ = 0;
+  // Each folder's identity at the last rebuild; nothing where it could not be looked at.
+  std::optional<platform::FileIdentity> realFolder_, copyFolder_;
+  Files real_, copy_;
+};
