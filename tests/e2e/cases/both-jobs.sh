@@ -56,3 +56,25 @@ case_follows_the_backup_application() {
   check "the scheduler keeps running" scheduler_running "$app"
   check "it stays registered" registered "$app"
 }
+
+# While the backup application runs, rebuilds keep what they read of each job file and do
+# not read an unchanged one again; a file rewritten with the same size, its modification
+# time put back as it was, is read again on the next tick, and the job starts at its new time.
+case_a_rewrite_that_keeps_size_and_time_is_seen() {
+  local app="$CASE/app" job
+  new_copy "$app"
+  add_idle_job "$app"
+  add_counting_job "$app" backup 1111111 14:45:00
+  add_marker "$app" 14:29:58
+  job="$app/Backup Jobs/backup.hvj"
+  cp -p "$job" "$CASE/backup.hvj.before"
+  require "the backup application runs" backup_app_starts || return 1
+  start_scheduler "$app" "@$LATER_WEDNESDAY 14:29:55"
+  require "ticks have read the job folder" wait_marker "$app" || return 1
+  # Written in place: the same file, the same size.
+  sed 's/time=14:45:00/time=14:30:00/' "$job" >"$CASE/backup.hvj.after"
+  cat "$CASE/backup.hvj.after" >"$job"
+  touch -r "$CASE/backup.hvj.before" "$job"
+  check "the job starts at its new time" wait_for 60 started_once "$app" backup
+  backup_app_stops
+}

@@ -7,6 +7,10 @@
 # moment: a check that something did NOT happen waits for a marker, never for a fixed time.
 
 WEDNESDAY="2026-12-09"  # the day of most cases
+# A Wednesday later than the time of any file a case writes: only on a clock set after them
+# do rebuilds keep what they read of job files (newer files, or ones just written, are read
+# on every rebuild).
+LATER_WEDNESDAY="2030-12-11"
 SATURDAY="2026-12-12"   # its week's Saturday
 
 # day_before <date>: the day before, as YYYY-MM-DD.
