@@ -24,11 +24,22 @@ FileCalls& SystemFileCalls();
 // The real calls, for putting them back.
 const FileCalls& RealFileCalls();
 
-// The calls of the folder search, in a table of their own in the same way.
+// The calls of the folder search, in a table of their own in the same way. Beside the search
+// itself, the folder is opened once to read what identifies each entry (its listing by file
+// ID, a batch of entries per call, and the volume it lies on); FolderIdentity opens it too.
 struct FolderSearchCalls {
   HANDLE(WINAPI* findFirstFile)(LPCSTR pattern, LPWIN32_FIND_DATAA data);
   BOOL(WINAPI* findNextFile)(HANDLE search, LPWIN32_FIND_DATAA data);
   BOOL(WINAPI* findClose)(HANDLE search);
+  HANDLE(WINAPI* createFile)(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                             DWORD disposition, DWORD flags, HANDLE templateFile);
+  HANDLE(WINAPI* createFileW)(LPCWSTR path, DWORD access, DWORD share,
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
+                              HANDLE templateFile);
+  BOOL(WINAPI* getFileInformationByHandle)(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
+  BOOL(WINAPI* getFileInformationByHandleEx)(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
+                                             LPVOID buffer, DWORD size);
+  BOOL(WINAPI* closeHandle)(HANDLE handle);
 };
 
 FolderSearchCalls& SystemFolderSearchCalls();
