@@ -13,6 +13,12 @@ JobFileReading JobFileReading::Of(Tokens schedule) {
   return reading;
 }
 
+std::uint64_t RecentSpanOf(const platform::FileIdentity& identity) {
+  constexpr std::uint64_t kSecond = 10'000'000;  // in file-time ticks
+  const bool wholeSeconds = identity.writeTime % kSecond == 0 && identity.changeTime % kSecond == 0;
+  return wholeSeconds ? 2 * kSecond : kSecond / 20;
+}
+
 void JobFileCache::BeginRebuild(const FolderView& jobs, std::uint64_t now) {
   now_ = now;
   auto realFolder = platform::FolderIdentity(jobs.real);
@@ -44,7 +50,8 @@ const JobFileReading* JobFileCache::Keep(Side side, const platform::FolderEntry&
   // A file written within the file system's resolution of the rebuild's start could be
   // written again, same size, same time, after it was read.
   const platform::FileIdentity& identity = entry.identity;
-  if (std::max(identity.writeTime, identity.changeTime) + kRecentSpan >= now_) return nullptr;
+  if (std::max(identity.writeTime, identity.changeTime) + RecentSpanOf(identity) >= now_)
+    return nullptr;
   Kept& kept = FilesOf(side)[entry.name];
   kept.identity = identity;
   kept.reading.text = std::move(reading.text);

@@ -11,7 +11,7 @@
 // - A file is found again only by its identity (platform::FileIdentity), which a write, a
 //   rename over it, or a change of owner or mode changes; never a link.
 // - A file whose times were not older than the moment of its reading by more than the file
-//   system's resolution (kRecentSpan) is read again, not kept: a second write within the
+//   system's resolution (RecentSpanOf) is read again, not kept: a second write within the
 //   same step of the file system's clock could leave its identity as it was.
 // - Everything is dropped when either folder of the job folder is another folder than the
 //   last time (or has come or gone), when a listing fails, and on Clear. Nothing is kept of a
@@ -35,8 +35,14 @@ struct JobFileReading {
   static JobFileReading Of(Tokens schedule);
 };
 
-// The file system's time resolution that every volume is granted: 2 s, that of FAT.
-inline constexpr std::uint64_t kRecentSpan = 2 * 10'000'000;
+// How recent a file's times must be for it to be read again rather than kept: more than
+// the resolution of the file system that dated it, and the lag of the system's coarse clock
+// by which file systems date files. Times in whole seconds may come from a file system that
+// counts seconds, or two (FAT): 2 s. Times with a fraction of a second come from one that
+// counts finer (NTFS in 100 ns, ext4 in nanoseconds of a clock that moves a few ms at a
+// time): 50 ms. (A file system that counts finer dates a file on a whole second once in a
+// great many writes; that file is merely read once more.)
+std::uint64_t RecentSpanOf(const platform::FileIdentity& identity);
 
 class JobFileCache {
  public:
