@@ -50,7 +50,7 @@ void LoadLastRunStore(TStrings& store, const FolderView& program, const std::str
                    [&](platform::InputFile& file) { store.LoadLines(file); });
 }
 
-std::string ScheduleLineReader::Read(const std::string& name) {
+std::string ScheduleLineReader::Read(const std::string& name, bool listedAsLink) {
   // One text for every path of the folder: its room is made once per reader.
   std::string& path = path_;
   path.assign(jobsDir_).append(name);
@@ -58,9 +58,21 @@ std::string ScheduleLineReader::Read(const std::string& name) {
   // refused as an unreadable one is, and so is what is not a regular file (a named pipe
   // would hold the reader for good).
   if (!folder_) folder_ = platform::LookAtFolderOf(path);
-  return ReadUnlessUnsafe(
-      path, "job file", *folder_, platform::ReadSharing::ReadersOnly,
-      [](platform::InputFile& file) { return TStrings::LoadLine(file, ScheduleLineIndex); });
+  const auto readLine = [](platform::InputFile& file) {
+    return TStrings::LoadLine(file, ScheduleLineIndex);
+  };
+  if (!listedAsLink) {
+    platform::InputFile file(path, platform::ReadSharing::ReadersOnly,
+                             platform::FollowLinks::No);
+    // What cannot be opened so (a link now, or anything else) is read as any path is, which
+    // says why.
+    if (file.IsOpen()) {
+      RefuseAnUnsafeFile(file, path, "job file", *folder_);
+      return readLine(file);
+    }
+  }
+  return ReadUnlessUnsafe(path, "job file", *folder_, platform::ReadSharing::ReadersOnly,
+                          readLine);
 }
 
 void ScheduleLineReader::RefuseIfUnsafe(const std::string& name,

@@ -59,11 +59,13 @@ void LoadLastRunStore(TStrings& store, const FolderView& program, const std::str
 // %s: <reason>" when others could have written it or it is not a regular file
 // (UnsafeToRunReason). A file is read no further than the end of that line. The folder is
 // looked at once (at the first file) rather than once per file, and each file through the
-// descriptor that reads it.
+// descriptor that reads it. A file that the folder's listing found to be no link is opened
+// without following one, and so without a look at the path first; should one have taken its
+// place since, it is read as a link is.
 class ScheduleLineReader {
  public:
   explicit ScheduleLineReader(std::string jobsDir) : jobsDir_(std::move(jobsDir)) {}
-  std::string Read(const std::string& name);
+  std::string Read(const std::string& name, bool listedAsLink = true);
   // What Read raises before it reads the contents, for the job file `name` that is not
   // opened again: "Unsafe job file %s: <fileReason>" (the file's own status judged), else
   // its folder's reason.

@@ -47,7 +47,8 @@ class Reader {
         each.kept = kept;
         return;
       }
-      JobFileReading read = JobFileReading::Of(Tokens(reader.Read(each.name)));
+      JobFileReading read =
+          JobFileReading::Of(Tokens(reader.Read(each.name, !each.listed.identityKnown)));
       each.kept = cache_.Keep(side, each.listed, read);
       if (each.kept == nullptr) each.read.emplace(std::move(read));
     } catch (...) {

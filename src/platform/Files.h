@@ -42,13 +42,19 @@ enum class ReadSharing { ReadersOnly, Everyone };
 FileContents ReadWholeFile(const std::string& path,
                            ReadSharing sharing = ReadSharing::ReadersOnly);
 
+// Whether an open goes through a link that stands at the path. No fails on a link
+// (O_NOFOLLOW): for a reader whose listing found no link there, which then need not look
+// at the path again before it opens it. Windows opens what the path names either way.
+enum class FollowLinks { Yes, No };
+
 // A file opened for reading a piece at a time, with the sharing of ReadWholeFile: for a
 // reader that needs only the beginning of a file. On POSIX the open never waits
 // (O_NONBLOCK): a named pipe in place of a file opens at once, and is then refused by
 // UnsafeToRunReason, where a plain open would hold the reader until someone writes to it.
 class InputFile {
  public:
-  explicit InputFile(const std::string& path, ReadSharing sharing = ReadSharing::ReadersOnly);
+  explicit InputFile(const std::string& path, ReadSharing sharing = ReadSharing::ReadersOnly,
+                     FollowLinks follow = FollowLinks::Yes);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

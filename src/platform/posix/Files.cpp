@@ -162,8 +162,11 @@ FolderLook LookAtFolderOf(const std::string& path) {
   return look;
 }
 
-InputFile::InputFile(const std::string& path, ReadSharing)
-    : handle_(fileCalls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0)) {
+InputFile::InputFile(const std::string& path, ReadSharing, FollowLinks follow)
+    : handle_(fileCalls.open(path.c_str(),
+                             O_RDONLY | O_NONBLOCK | O_CLOEXEC |
+                                 (follow == FollowLinks::No ? O_NOFOLLOW : 0),
+                             0)) {
   if (handle_ < 0) return;
   // Looked at once, here: the status serves the safety check and tells a folder, which
   // cannot be read as a file, from a file.

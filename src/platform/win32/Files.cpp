@@ -232,7 +232,7 @@ HANDLE HandleOf(long long value) { return reinterpret_cast<HANDLE>(static_cast<s
 
 }  // namespace
 
-InputFile::InputFile(const std::string& path, ReadSharing sharing) {
+InputFile::InputFile(const std::string& path, ReadSharing sharing, FollowLinks) {
   const DWORD share = sharing == ReadSharing::Everyone
                           ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
                           : FILE_SHARE_READ;
