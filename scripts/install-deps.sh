@@ -26,6 +26,7 @@ packages=(
   devscripts                              # hardening-check: the Linux programs' hardening
   diffoscope-minimal                      # where two builds of the same source differ
   osslsigncode openssl                    # Authenticode signing; the tests' throwaway certificate
+  inotify-tools                           # end-to-end: which files the program opens, seen from outside
 )
 
 missing=()
