@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The tables of BENCHMARKS.md, in markdown, from one run of bench/run.sh.
 
-    bench/tables.py BENCHMARK_JSON COMMIT [MEMORY_REPORT ...]
+    bench/tables.py BENCHMARK_JSON COMMIT [REPORT ...]
 
 BENCHMARK_JSON is Google Benchmark's JSON output (with repetitions: the medians are used);
-each MEMORY_REPORT is the output of one run of bench/memory.sh.
+each REPORT is the output of one run of bench/memory.sh or of bench/tick-cpu.sh.
 
 A benchmark is shown in the table that names it below; a benchmark that no table names is
 listed under "Other benchmarks", so that a new one shows up before it has its own row. Adding
@@ -41,13 +41,50 @@ DATE_TIME_ROWS = [
              "BM_ParseDateTime", "BM_strptime", 0.8),
 ]
 
-# Work over the job folder against its floor (walking the folder and reading every job file
-# with the bare platform calls).
+# Work over the job folder against its two floors, both with the bare platform calls: the
+# folder listed and every job file read whole (the old floor: what a rebuild that reads every
+# file cannot go below), and the folder listed alone, a status call per file (the new floor:
+# what a rebuild that reads no file cannot go below). Where one file changed, the new floor
+# also reads that one file.
+@dataclass
+class AgainstFloors:
+    label: str
+    ours: str
+    old_floor: str
+    old_goal: float | None
+    new_floor: str
+    new_goal: float | None
+
+
 JOB_FOLDER_ROWS = [
-    Compared("rebuild (`DiscoverJobs`), 10 job files", "Rebuild/10", "RebuildFloor/10", None),
-    Compared("rebuild, 1,000 job files", "Rebuild/1000", "RebuildFloor/1000", 1.15),
-    Compared("rebuild, 10,000 job files", "Rebuild/10000", "RebuildFloor/10000", 1.15),
+    AgainstFloors("rebuild, nothing changed (`DiscoverJobs`, what it read kept), 10 job files",
+                  "Rebuild/10", "RebuildFloor/10", None, "ListingFloor/10", None),
+    AgainstFloors("rebuild, nothing changed, 1,000 job files",
+                  "Rebuild/1000", "RebuildFloor/1000", 0.3, "ListingFloor/1000", None),
+    AgainstFloors("rebuild, nothing changed, 10,000 job files",
+                  "Rebuild/10000", "RebuildFloor/10000", 0.3, "ListingFloor/10000", None),
+    AgainstFloors("rebuild, one job file rewritten since the last, 1,000 job files "
+                  "(new floor: and that file read)",
+                  "RebuildOneChanged/1000", "RebuildFloor/1000", None,
+                  "ListingFloorOneRead/1000", 1.0),
+    AgainstFloors("the same, 10,000 job files",
+                  "RebuildOneChanged/10000", "RebuildFloor/10000", None,
+                  "ListingFloorOneRead/10000", 1.0),
+    AgainstFloors("rebuild reading every file (the first tick after idling), 10 job files",
+                  "RebuildReadingEveryFile/10", "RebuildFloor/10", None, "ListingFloor/10", None),
+    AgainstFloors("the same, 1,000 job files",
+                  "RebuildReadingEveryFile/1000", "RebuildFloor/1000", 1.15,
+                  "ListingFloor/1000", None),
+    AgainstFloors("the same, 10,000 job files",
+                  "RebuildReadingEveryFile/10000", "RebuildFloor/10000", 1.15,
+                  "ListingFloor/10000", None),
 ]
+
+# The real scheduler's tick (bench/tick-cpu.sh: its CPU time over many ticks, the backup
+# application running, 1,000 job files that do not change) against the old floor of the
+# same number of files, measured right after it (or else the median of the benchmarks' run).
+TICK_CPU_FLOOR = "RebuildFloor/1000"
+TICK_CPU_GOAL = 0.35
 
 # The companion lister against the scheduler's own work over the same 1,000 job files.
 LISTER_ROWS = [
@@ -57,7 +94,7 @@ LISTER_ROWS = [
              "ListerVsRebuild_ListerWithStore", "ListerVsRebuild_SchedulerFirstTickWithStore", 2.0),
 ]
 
-MEMORY_GOAL = 0.85  # the scheduler's resident memory over cron's, in every run
+MEMORY_GOAL = 0.85  # the scheduler's resident memory over cron's, idle and running, in every run
 
 
 def median_times(path):
@@ -136,21 +173,56 @@ def compared_table(rows, times, used, first_column, ours_column, theirs_column):
     return table([first_column, ours_column, theirs_column, "ratio", "goal"], out)
 
 
-def memory_runs(paths):
-    """Per memory report: the VmRSS and RssAnon of the scheduler and of cron, in kB."""
-    runs = []
+def floors_table(rows, times, used):
+    out = []
+    for row in rows:
+        names = (row.ours, row.old_floor, row.new_floor)
+        if any(name not in times for name in names):
+            continue
+        used.update(names)
+        ours, old, new = (times[name] for name in names)
+        cells = [row.label, "failed" if ours is None else duration(seconds(ours))]
+        for floor, goal in ((old, row.old_goal), (new, row.new_goal)):
+            if ours is None or floor is None:
+                cells += ["failed" if floor is None else duration(seconds(floor)), "", ""]
+            else:
+                cells += [duration(seconds(floor))] + ratio_cells(seconds(ours) / seconds(floor), goal)
+        out.append(cells)
+    if not out:
+        return None
+    return table(["work over the job folder", "time", "old floor: listing and every file read",
+                  "ratio", "goal", "new floor: listing alone", "ratio", "goal"], out)
+
+
+def read_reports(paths):
+    """The runs of bench/memory.sh (per run: the VmRSS and RssAnon, in kB, of the idle
+    scheduler, the scheduler while the backup application runs, and cron) and of
+    bench/tick-cpu.sh (per run: CPU milliseconds per tick, ticks, bytes read, and the floor
+    in milliseconds measured right after it, where it was)."""
+    memory, ticks = [], []
     for path in paths:
         rss = {}
         with open(path) as f:
             for line in f:
-                # "scheduler, 1000 jobs" or "cron -f", then VmRSS, VmHWM, RssAnon, RssFile
+                found = re.match(r"tick cpu: ([0-9.]+) ms per tick, ([0-9.]+) ticks, ([0-9]+) bytes",
+                                 line)
+                if found:
+                    ticks.append([float(found[1]), float(found[2]), int(found[3]), None])
+                    continue
+                found = re.match(r"floor: ([0-9.]+) ms", line)
+                if found and ticks:
+                    ticks[-1][3] = float(found[1]) / 1000
+                    continue
+                # The process's label, then VmRSS, VmHWM, RssAnon, RssFile
                 fields = line[26:].split()
-                for process, prefix in (("scheduler", "scheduler,"), ("cron", "cron -f")):
+                for process, prefix in (("running", "scheduler, backup running"),
+                                        ("idle", "scheduler,"), ("cron", "cron -f")):
                     if line.startswith(prefix):
                         rss[process] = (int(fields[0]), int(fields[2]))
-        if len(rss) == 2:
-            runs.append(rss)
-    return runs
+                        break
+        if len(rss) == 3:
+            memory.append(rss)
+    return memory, ticks
 
 
 def machine_line(context):
@@ -188,7 +260,7 @@ def main():
         sys.exit(__doc__)
     context, times, repetitions = median_times(sys.argv[1])
     commit = sys.argv[2]
-    memory = memory_runs(sys.argv[3:])
+    memory, ticks = read_reports(sys.argv[3:])
     used = set()
     load = context.get("load_avg", [])
 
@@ -216,11 +288,25 @@ def main():
         print("\n#### Date-time text against the C library\n")
         print(text)
 
-    text = compared_table(JOB_FOLDER_ROWS, times, used, "work over the job folder", "time",
-                          "floor")
+    text = floors_table(JOB_FOLDER_ROWS, times, used)
     if text:
-        print("\n#### Work over the job folder against its floor\n")
+        print("\n#### Work over the job folder against its floors\n")
         print(text)
+
+    median_floor = times.get(TICK_CPU_FLOOR)
+    rows = []
+    for run, (cpu, count, read, floor) in enumerate(ticks, 1):
+        floor = floor or (median_floor and seconds(median_floor))
+        if floor:
+            rows.append([str(run), f"{cpu:.2f} ms", f"{count:.0f}", f"{read:,}", duration(floor)] +
+                        ratio_cells(cpu / 1000 / floor, TICK_CPU_GOAL))
+    if rows:
+        used.add(TICK_CPU_FLOOR)
+        print("\n#### The real scheduler's tick, the backup application running, 1,000 job files "
+              "unchanged\n")
+        print(table(["run", "CPU time per tick", "ticks", "job file bytes read in them",
+                     "old floor, right after (listing and every file read)", "ratio", "goal"],
+                    rows))
 
     text = compared_table(LISTER_ROWS, times, used, "companion lister", "lister", "scheduler")
     if text:
@@ -228,16 +314,26 @@ def main():
         print(text)
 
     if memory:
-        print("\n#### Resident memory, idle, 1,000 jobs listed\n")
+        print("\n#### Resident memory, 1,000 jobs listed\n")
         rows = []
         for run, rss in enumerate(memory, 1):
-            (ours, ours_own), (cron, cron_own) = rss["scheduler"], rss["cron"]
-            rows.append([str(run), f"{ours:,} kB", f"{ours_own:,} kB", f"{cron:,} kB",
-                         f"{cron_own:,} kB"] + ratio_cells(ours / cron, MEMORY_GOAL))
-        print(table(["run", "scheduler", "of it its own", "cron", "of it its own", "ratio",
-                     "goal"], rows))
+            cron, cron_own = rss["cron"]
+            row = [str(run)]
+            for state in ("idle", "running"):
+                ours, ours_own = rss[state]
+                row += [f"{ours:,} kB", f"{ours_own:,} kB"]
+            row += [f"{cron:,} kB", f"{cron_own:,} kB"]
+            for state in ("idle", "running"):
+                ratio = rss[state][0] / cron
+                row.append(f"{ratio:.2f}: {'met' if ratio <= MEMORY_GOAL else '**not met**'}")
+            rows.append(row)
+        print(table(["run", "scheduler idle", "of it its own",
+                     "scheduler, backup application running", "of it its own", "cron",
+                     "of it its own", f"idle / cron (at most {MEMORY_GOAL})",
+                     f"running / cron (at most {MEMORY_GOAL})"], rows))
         print("\n\"Its own\": anonymous memory (heap, stacks, data); the rest are pages of the "
-              "program and its libraries mapped from disk.")
+              "program and its libraries mapped from disk. While the backup application runs, "
+              "the scheduler keeps what its rebuilds read of each job file.")
 
     others = [[name, "failed" if value is None else duration(seconds(value))]
               for name, value in times.items() if name not in used]
