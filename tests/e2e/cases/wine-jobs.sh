@@ -123,3 +123,36 @@ case_upper_case_extension_is_not_a_job() {
   check "the .HVJ file was not read" equals "$(starts "$app" upper)" 0
 }
 
+# Opens of job files that a watch_opens log holds: "<opens> <distinct files>".
+job_file_opens() { awk '$3 ~ /\.hvj$/ { n++; seen[$3] } END { print n + 0, length(seen) }' "$1"; }
+# ticks_after_reading <log> <files> <ticks>: after every one of <files> job files was opened,
+# at least <ticks> rebuilds listed the folder. A rebuild opens the folder itself (to list it,
+# and to tell its identity) in a burst that takes moments; ticks come a second apart.
+ticks_after_reading() {
+  awk -v files="$2" -v ticks="$3" '
+    $3 ~ /\.hvj$/ && !($3 in seen) { seen[$3]; if (length(seen) == files) after = last = $1 }
+    after && $2 == "OPEN,ISDIR" { if ($1 - last > 0.5) n++; last = $1 }
+    END { exit !(n >= ticks) }' "$1"
+}
+
+# While the backup application runs every tick rebuilds the job list, and a job file that has
+# not changed since a rebuild read it is not opened again (the clock is after the files'
+# times). Seen from outside, by the host's file system: each of 1,000 job files is opened
+# once, by the first rebuild, and the ticks after it list the folder without opening one.
+case_unchanged_job_files_are_opened_once() {
+  local app="$CASE/app" jobs="$CASE/app/Backup Jobs" body="" i
+  new_copy "$app"
+  mkdir -p "$jobs"
+  for i in $(seq 1 22); do body+="line $i"$'\r\n'; done
+  for i in $(seq 1 1000); do
+    printf '%sdo_schedule=1,days=0000000,time=12:00,cmd=%s %d\r\n' "$body" "$IDLE_COMMAND" "$i" \
+      >"$jobs/idle$i.hvj"
+  done
+  require "the backup application runs" backup_app_starts || return 1
+  require "opens in the job folder are watched" watch_opens "$jobs" "$CASE/opens" || return 1
+  start_scheduler "$app" "@$LATER_WEDNESDAY 14:29:55"
+  require "three ticks list the folder after every job file was read" \
+    wait_for 60 ticks_after_reading "$CASE/opens" 1000 3 || return 1
+  check "each job file was opened once" equals "$(job_file_opens "$CASE/opens")" "1000 1000"
+  backup_app_stops
+}

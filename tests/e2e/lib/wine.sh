@@ -95,7 +95,9 @@ stop_scheduler() {
 }
 
 cleanup_case() {
-  local folder
+  local folder pid
+  for pid in "${WATCHERS[@]}"; do kill "$pid" 2>/dev/null; done
+  WATCHERS=()
   for folder in "${STARTED_FOLDERS[@]}"; do stop_scheduler "$folder" || true; done
   STARTED_FOLDERS=()
   hv close-window HarbovaleJobsWindow >/dev/null  # a lister window a case left open
@@ -165,6 +167,20 @@ release_file() {
   : >"$WORK/file.release"
   wait_for 20 eval '! kill -0 "$FILE_HOLDER_PID" 2>/dev/null'
 }
+
+# watch_opens <folder> <log>: until the case ends, a line in <log> for every open of the
+# folder itself ("<seconds> OPEN,ISDIR") and of a file in it ("<seconds> OPEN <name>"), seen
+# from outside the program: Wine opens a file with open(2), which inotify reports; listing the
+# folder or reading what it says of its files opens only the folder. <seconds> since the epoch,
+# to the microsecond.
+watch_opens() {
+  rm -f "$2.err"
+  timeout 300 stdbuf -oL inotifywait -m -e open --format '%e %f' "$1" 2>"$2.err" \
+    > >(while IFS= read -r line; do printf '%s %s\n' "${EPOCHREALTIME/,/.}" "$line"; done >"$2") &
+  WATCHERS+=($!)
+  wait_for 10 grep -q 'Watches established' "$2.err"
+}
+WATCHERS=()
 
 # counting_command <folder> <name>: a batch file that counts its starts in <name>.txt.
 counting_command() {
