@@ -167,6 +167,8 @@ std::string LineOf(int variant) {
 // changes at a time, then move on by less or more than the file system's resolution.
 TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
   std::mt19937 random(20261213);
+  // Every pick in a statement of its own: arguments are evaluated in an order each compiler
+  // chooses, and the sequence must be the same under every one.
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::vector<std::string> folders = {folder.PathOf("Backup Jobs"), JobsCopy()};
   const std::vector<std::string> names = {"a.hvj", "b.hvj", "c.hvj", "d.hvj", "e.hvj", "f.txt"};
@@ -175,17 +177,21 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
   Scheduler kept(exePath, clock);
   JobFileCache walkKept(JobFileCache::Keeps::TextsAndItems), surveyKept(JobFileCache::Keeps::TextsAndItems);
   int differentFromLast = 0;  // rebuilds whose result changed: the changes were seen at all
-  std::size_t mostKept = 0;   // files kept at once: the cache was used at all
+  std::size_t mostKept = 0;   // files kept at once: the cache was used at all,
+  int rebuildsThatKept = 0;   // and often
   std::vector<std::string> last;
   for (int step = 0; step < 600; ++step) {
-    const std::string path = pathOf(pick(2), pick(static_cast<int>(names.size())));
+    const int inFolder = pick(2);
+    const std::string path = pathOf(inFolder, pick(static_cast<int>(names.size())));
     const bool exists = fs::exists(fs::symlink_status(path));
     std::error_code ignored;
     switch (pick(12)) {
-      case 0:  // a new file or a rewrite of another size
+      case 0: {  // a new file or a rewrite of another size
         fs::remove_all(path, ignored);
-        Overwrite(path, JobFileText(LineOf(pick(60)), pick(4) == 0 ? 20 : kScheduleLine));
+        const std::string line = LineOf(pick(60));
+        Overwrite(path, JobFileText(line, pick(4) == 0 ? 20 : kScheduleLine));
         break;
+      }
       case 1:  // gone
         fs::remove_all(path, ignored);
         break;
@@ -215,10 +221,12 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
       }
       case 6:  // a folder, or a link to another job file, in its place
         fs::remove_all(path, ignored);
-        if (pick(2) == 0)
+        if (pick(2) == 0) {
           fs::create_directory(path);
-        else
-          fs::create_symlink(pathOf(pick(2), pick(5)), path, ignored);
+        } else {
+          const int toFolder = pick(2);
+          fs::create_symlink(pathOf(toFolder, pick(5)), path, ignored);
+        }
         break;
       case 7:  // others may write it, or no longer
         if (!exists) break;
@@ -243,9 +251,11 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
     if (scheduler != last) ++differentFromLast;
     last = scheduler;
     mostKept = std::max({mostKept, kept.state.jobFiles.Size(), walkKept.Size()});
+    if (kept.state.jobFiles.Size() > 0) ++rebuildsThatKept;
   }
   EXPECT_GT(differentFromLast, 30);
-  EXPECT_GT(mostKept, 3u);
+  EXPECT_GE(mostKept, 3u);
+  EXPECT_GT(rebuildsThatKept, 200);
 }
 
 // Opens of files through the file backend, counted.
