@@ -1,6 +1,8 @@
 #include "app/JobDiscovery.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "app/JobFiles.h"
 #include "app/JobFolderWalk.h"
@@ -25,9 +27,49 @@ bool ShouldRebuild(SchedContext& context) {
   return false;
 }
 
+// The job list a rebuild finds, line by line, made into a list of its own only where it
+// departs from the published one: while the backup application runs, the folder is mostly as
+// it was, and a rebuild then copies no job's text.
+class FoundJobs {
+ public:
+  explicit FoundJobs(const TStringList& published) : published_(published.Lines()) {}
+
+  void Append(const std::string& line) {
+    if (!departed_) {
+      if (same_ < published_.size() && published_[same_] == line) {
+        ++same_;
+        return;
+      }
+      Depart();
+    }
+    found_.Append(line);
+  }
+
+  // JobList becomes what was found; left alone when it already holds the same lines, so that
+  // what the schedule check read from it stays valid while the backup application keeps the
+  // list rebuilt on every tick.
+  void Publish(TStringList& jobList) {
+    if (!departed_ && same_ == published_.size()) return;
+    Depart();
+    jobList.TakeLines(found_);
+  }
+
+ private:
+  void Depart() {
+    if (departed_) return;
+    departed_ = true;
+    for (std::size_t i = 0; i < same_; ++i) found_.Append(published_[i]);
+  }
+
+  const std::vector<std::string>& published_;
+  std::size_t same_ = 0;  // lines found so far, all equal to the published list's first lines
+  bool departed_ = false;
+  TStringList found_;
+};
+
 // Appends to `found` the re-encoded schedule of every scheduled job file, in listing order.
 // An unreadable job file ends the listing with the jobs found before it.
-void ListScheduledJobs(SchedContext& context, TStringList& found) {
+void ListScheduledJobs(SchedContext& context, FoundJobs& found) {
   SchedState& state = context.state;
   const FolderView jobs = state.Jobs();
   if (!jobs.Exists()) {
@@ -41,13 +83,6 @@ void ListScheduledJobs(SchedContext& context, TStringList& found) {
                 });
 }
 
-// JobList becomes `found`; left alone when it already holds the same lines, so that what the
-// schedule check read from it stays valid while the backup application keeps the list
-// rebuilt on every tick.
-void Publish(TStringList& found, TStringList& jobList) {
-  if (found.Lines() != jobList.Lines()) jobList.TakeLines(found);
-}
-
 // After the last rebuild for a while the scheduler idles: what the rebuilds kept of the job
 // files would only take up memory until the backup application runs again.
 void ForgetJobFilesWhenIdle(SchedState& state) {
@@ -57,15 +92,15 @@ void ForgetJobFilesWhenIdle(SchedState& state) {
 // Rebuilds JobList from the job folder. A failing job file ends the rebuild with the jobs
 // found before it in JobList.
 void RebuildJobList(SchedContext& context) {
-  TStringList found;
+  FoundJobs found(context.state.JobList);
   try {
     ListScheduledJobs(context, found);
   } catch (...) {
-    Publish(found, context.state.JobList);
+    found.Publish(context.state.JobList);
     ForgetJobFilesWhenIdle(context.state);
     throw;
   }
-  Publish(found, context.state.JobList);
+  found.Publish(context.state.JobList);
   ForgetJobFilesWhenIdle(context.state);
 }
 

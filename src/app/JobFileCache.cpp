@@ -9,7 +9,7 @@ JobFileReading JobFileReading::Of(Tokens schedule) {
   JobFileReading reading;
   reading.text = schedule.Text();
   reading.scheduled = IsScheduled(schedule);
-  reading.schedule.emplace(std::move(schedule));
+  reading.schedule = std::make_unique<Tokens>(std::move(schedule));
   return reading;
 }
 

@@ -18,6 +18,7 @@
 //   folder that cannot be looked at. A file that a rebuild no longer lists is forgotten.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,7 +31,8 @@
 struct JobFileReading {
   std::string text;        // its schedule line as the rebuild encodes it (Tokens::Text)
   bool scheduled = false;  // its do_schedule is "1"
-  std::optional<Tokens> schedule;  // the line decoded; not kept by a cache of texts only
+  // The line decoded; not kept by a cache of texts only, which then holds no room for it.
+  std::unique_ptr<Tokens> schedule;
 
   static JobFileReading Of(Tokens schedule);
 };

@@ -77,10 +77,11 @@ std::string ScheduleLineReader::Read(const std::string& name, bool listedAsLink)
 
 void ScheduleLineReader::RefuseIfUnsafe(const std::string& name,
                                         const std::optional<std::string>& fileReason) {
-  path_.assign(jobsDir_).append(name);
-  if (fileReason) RefuseUnsafe("job file", path_, *fileReason);
-  if (!folder_) folder_ = platform::LookAtFolderOf(path_);
-  if (folder_->unsafeReason) RefuseUnsafe("job file", path_, *folder_->unsafeReason);
+  // Called for every kept file of every rebuild: the path is made only where it is used.
+  const auto path = [&]() -> const std::string& { return path_.assign(jobsDir_).append(name); };
+  if (fileReason) RefuseUnsafe("job file", path(), *fileReason);
+  if (!folder_) folder_ = platform::LookAtFolderOf(path());
+  if (folder_->unsafeReason) RefuseUnsafe("job file", path(), *folder_->unsafeReason);
 }
 
 bool IsScheduled(const Tokens& schedule) { return IsScheduled(schedule.Value("do_schedule")); }

@@ -1,6 +1,7 @@
 #include "app/JobFolderWalk.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -13,17 +14,16 @@
 namespace {
 
 // An entry as the listing found it, with what reading and decoding it gave when it is a job
-// file.
+// file. Small: a walk holds one for every entry of the folder until the listings end.
 struct Found {
-  platform::FolderEntry listed;  // its name as the listing gives it, identity and status
   std::string name;
   bool folder = false;
   bool jobFile = false;
   bool afterFailure = false;
-  std::optional<JobFileReading> read;   // read by this walk and not kept
-  const JobFileReading* kept = nullptr;  // read by this walk or an earlier one, and kept
-  std::exception_ptr error;
   bool inCopy = false;  // listed in the user's copy, not the real folder
+  const JobFileReading* kept = nullptr;  // read by this walk or an earlier one, and kept
+  std::unique_ptr<JobFileReading> read;  // read by this walk and not kept
+  std::exception_ptr error;
 };
 
 // The job files of a walk, read one after the other in the order the walk hands them on, each
@@ -36,21 +36,22 @@ class Reader {
   Reader(const FolderView& jobs, AfterAFailingFile after, JobFileCache& cache)
       : real_(jobs.real), copy_(jobs.copy), after_(after), cache_(cache) {}
 
-  void Read(Found& each) {
+  // Reads `each`, listed as `listed`.
+  void Read(Found& each, const platform::FolderEntry& listed) {
     each.afterFailure = failed_;
     if (!each.jobFile || (failed_ && after_ == AfterAFailingFile::StopReading)) return;
     const auto side = each.inCopy ? JobFileCache::Side::Copy : JobFileCache::Side::Real;
     ScheduleLineReader& reader = each.inCopy ? copy_ : real_;
     try {
-      if (const JobFileReading* kept = cache_.Find(side, each.listed)) {
-        RefuseIfUnsafe(reader, each);
+      if (const JobFileReading* kept = cache_.Find(side, listed)) {
+        RefuseIfUnsafe(reader, each.name, listed);
         each.kept = kept;
         return;
       }
       JobFileReading read =
-          JobFileReading::Of(Tokens(reader.Read(each.name, !each.listed.identityKnown)));
-      each.kept = cache_.Keep(side, each.listed, read);
-      if (each.kept == nullptr) each.read.emplace(std::move(read));
+          JobFileReading::Of(Tokens(reader.Read(each.name, !listed.identityKnown)));
+      each.kept = cache_.Keep(side, listed, read);
+      if (each.kept == nullptr) each.read = std::make_unique<JobFileReading>(std::move(read));
     } catch (...) {
       each.error = std::current_exception();
       failed_ = true;
@@ -61,13 +62,13 @@ class Reader {
   // The checks of a read that come before the file's contents, for a file that is not
   // opened again: the file's own status (which its identity holds as it was when it was
   // read; who is in its group is looked at again), then its folder.
-  void RefuseIfUnsafe(ScheduleLineReader& reader, const Found& each) {
-    const platform::FolderEntry& listed = each.listed;
+  void RefuseIfUnsafe(ScheduleLineReader& reader, const std::string& name,
+                      const platform::FolderEntry& listed) {
     const EntryLooks looks{listed.mode, listed.owner, listed.group};
     auto judged = judgedLooks_.find(looks);
     if (judged == judgedLooks_.end())
       judged = judgedLooks_.emplace(looks, platform::UnsafeEntryReason(listed)).first;
-    reader.RefuseIfUnsafe(each.name, judged->second);
+    reader.RefuseIfUnsafe(name, judged->second);
   }
 
   using EntryLooks = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
@@ -82,7 +83,6 @@ class Reader {
 
 Found FoundOf(const platform::FolderEntry& entry) {
   Found each;
-  each.listed = entry;
   each.name = EntryName(entry);
   each.folder = EntryType(entry) != "file";
   each.jobFile = IsJobFile(each.folder ? "dir" : "file", each.name);
@@ -97,34 +97,39 @@ void Walk(const FolderView& jobs, const std::string& exclusions, AfterAFailingFi
   // handed on once both listings have ended, so that a listing that fails still raises before
   // the first entry.
   std::vector<Found> fromCopy;
+  std::vector<platform::FolderEntry> copyListed;  // as the copy's listing gave each of them
   std::unordered_map<std::string, std::size_t> copyIndex;  // by FileNameKey
   // Job files are read only from a copy whose folders a save into it would use.
   if (!jobs.copy.empty() && platform::FolderExists(jobs.copy)) platform::RefuseAnUnsafeCopy(jobs.copy);
   cache.BeginRebuild(jobs, now);
   Reader reader(jobs, after, cache);
   std::vector<Found> found;
+  found.reserve(cache.Size());  // about as many entries as the last walk kept
   try {
     if (!jobs.copy.empty()) {
       ListEntries(jobs.copy, exclusions, [&](const platform::FolderEntry& entry) {
         Found& each = fromCopy.emplace_back(FoundOf(entry));
         each.inCopy = true;
+        copyListed.push_back(entry);
         copyIndex.emplace(platform::FileNameKey(each.name), fromCopy.size() - 1);
       });
     }
     std::vector<bool> taken(fromCopy.size(), false);
     ListEntries(jobs.real, exclusions, [&](const platform::FolderEntry& entry) {
       Found each = FoundOf(entry);
+      const platform::FolderEntry* listed = &entry;
       if (!copyIndex.empty()) {
         const auto copied = copyIndex.find(platform::FileNameKey(each.name));
         if (copied != copyIndex.end()) {
           taken[copied->second] = true;
           each = std::move(fromCopy[copied->second]);
+          listed = &copyListed[copied->second];
         }
       }
-      reader.Read(found.emplace_back(std::move(each)));
+      reader.Read(found.emplace_back(std::move(each)), *listed);
     });
     for (std::size_t i = 0; i < fromCopy.size(); ++i)
-      if (!taken[i]) reader.Read(found.emplace_back(std::move(fromCopy[i])));
+      if (!taken[i]) reader.Read(found.emplace_back(std::move(fromCopy[i])), copyListed[i]);
   } catch (...) {
     cache.Clear();  // a listing that failed leaves nothing to compare the next one with
     throw;
@@ -138,8 +143,8 @@ void Walk(const FolderView& jobs, const std::string& exclusions, AfterAFailingFi
     entry.jobFile = each.jobFile;
     entry.error = each.error;
     entry.afterFailure = each.afterFailure;
-    entry.reading = each.kept ? each.kept : each.read ? &*each.read : nullptr;
-    if (entry.reading && entry.reading->schedule) entry.schedule = &*entry.reading->schedule;
+    entry.reading = each.kept ? each.kept : each.read.get();
+    if (entry.reading) entry.schedule = entry.reading->schedule.get();
     visit(entry);
   }
 }

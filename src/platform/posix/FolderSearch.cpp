@@ -84,14 +84,14 @@ void TakeOwnStat(const struct stat& st, Status& status) {
                                  Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
 }
 
-bool StatusFromStat(const char* path, Status& status) {
+bool StatusFromStat(int folder, const char* name, Status& status) {
   struct stat own {};
-  if (lstat(path, &own) != 0) return false;
+  if (fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
   TakeStat(own, status);
   TakeOwnStat(own, status);
   struct stat target {};
   // A link is reported with what it leads to; a dangling one with its own status.
-  if (S_ISLNK(own.st_mode) && stat(path, &target) == 0) TakeStat(target, status);
+  if (S_ISLNK(own.st_mode) && fstatat(folder, name, &target, 0) == 0) TakeStat(target, status);
   return true;
 }
 
@@ -108,15 +108,16 @@ void TakeStatx(const struct statx& sx, Status& status) {
 }
 #endif
 
-// The entry's status: one call for all but links, whose own status gives the identity and
-// whose target the rest.
-bool StatusOf(const char* path, Status& status) {
+// The status of the entry `name` of the open folder `folder`: one call for all but links,
+// whose own status gives the identity and whose target the rest. Asked relative to the
+// folder, so that the system need not walk the folder's path again for every entry.
+bool StatusOf(int folder, const char* name, Status& status) {
 #ifdef STATX_BTIME
   const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
   struct statx sx {};
-  if (folderSearchCalls.statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask,
+  if (folderSearchCalls.statx(folder, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask,
                               &sx) != 0)
-    return errno == ENOSYS && StatusFromStat(path, status);
+    return errno == ENOSYS && StatusFromStat(folder, name, status);
   TakeStatx(sx, status);
   status.mode = sx.stx_mode;
   status.owner = sx.stx_uid;
@@ -127,11 +128,11 @@ bool StatusOf(const char* path, Status& status) {
                                  Ticks(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec)};
   // A link is reported with what it leads to; a dangling one with its own status.
   if (S_ISLNK(sx.stx_mode) &&
-      folderSearchCalls.statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT, mask, &sx) == 0)
+      folderSearchCalls.statx(folder, name, AT_STATX_SYNC_AS_STAT, mask, &sx) == 0)
     TakeStatx(sx, status);
   return true;
 #else
-  return StatusFromStat(path, status);
+  return StatusFromStat(folder, name, status);
 #endif
 }
 
@@ -178,20 +179,17 @@ bool FolderSearch::Next(FolderEntry& entry) {
     errno = 0;
     const dirent* d = folderSearchCalls.readdir(state_->dir);
     if (d == nullptr) break;
-    const std::string name = d->d_name;
-    if (state_->wholeName ? name != state_->prefix
-                          : name.compare(0, state_->prefix.size(), state_->prefix) != 0) {
-      continue;
-    }
+    const std::string_view name = d->d_name;
+    if (state_->wholeName ? name != state_->prefix : !name.starts_with(state_->prefix)) continue;
     Status status;
-    if (!StatusOf((state_->folder + name).c_str(), status)) {
+    if (!StatusOf(dirfd(state_->dir), d->d_name, status)) {
       // Gone since readdir named it: as if it had not been there.
       if (errno == ENOENT || errno == ENOTDIR) continue;
       // Any other failure would pass a shorter list for the folder, as a failing readdir would.
       fail("stat");
     }
 
-    entry.name = name;
+    entry.name.assign(name);
     entry.attributes = 0;
     if (status.isFolder) entry.attributes |= kAttributeDirectory;
     if (status.isRegular) entry.attributes |= kAttributeArchive;
