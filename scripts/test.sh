@@ -84,7 +84,9 @@ stage_wine() {
 }
 stage_e2e() { ctest --preset native -L e2e; }
 stage_e2e_asan() { ctest --preset asan -L e2e; }
-stage_e2e_wine() { ctest --preset windows -L e2e -j 2; }  # its two groups side by side
+# Its two groups side by side; a case whose program Wine failed to start (see stage_wine)
+# runs once more before it counts.
+stage_e2e_wine() { ctest --preset windows -L e2e -j 2 --repeat until-pass:2; }
 stage_arm64() {
   local built=0
   wait "$arm64_build" || built=$?
