@@ -76,11 +76,20 @@ void ListScheduledJobs(SchedContext& context, FoundJobs& found) {
     state.jobFiles.Clear();
     return;
   }
+  const auto take = [&](const JobFolderEntry& entry) {
+    if (entry.error) std::rethrow_exception(entry.error);
+    if (entry.reading && entry.reading->scheduled) found.Append(entry.reading->text);
+  };
+  // The last rebuild before the scheduler idles keeps nothing: what it kept would be dropped
+  // right after it, and would have taken room among what the idle scheduler holds on to.
+  if (state.RescanCountdown == 0) {
+    state.jobFiles.Clear();
+    WalkJobFolder(jobs, state.FolderExclusions, AfterAFailingFile::StopReading, take,
+                  JobFileCache::Keeps::Texts);
+    return;
+  }
   WalkJobFolder(jobs, state.FolderExclusions, AfterAFailingFile::StopReading, state.jobFiles,
-                context.clock, [&](const JobFolderEntry& entry) {
-                  if (entry.error) std::rethrow_exception(entry.error);
-                  if (entry.reading && entry.reading->scheduled) found.Append(entry.reading->text);
-                });
+                context.clock, take);
 }
 
 // After the last rebuild for a while the scheduler idles: what the rebuilds kept of the job

@@ -70,6 +70,7 @@ class JobFileCache {
   void Clear();
 
   std::size_t Size() const { return real_.size() + copy_.size(); }
+  bool KeepsItems() const { return keeps_ == Keeps::TextsAndItems; }
 
  private:
   struct Kept {

@@ -51,7 +51,10 @@ class Reader {
       JobFileReading read =
           JobFileReading::Of(Tokens(reader.Read(each.name, !listed.identityKnown)));
       each.kept = cache_.Keep(side, listed, read);
-      if (each.kept == nullptr) each.read = std::make_unique<JobFileReading>(std::move(read));
+      if (each.kept == nullptr) {
+        if (!cache_.KeepsItems()) read.schedule.reset();  // its visitor needs the text alone
+        each.read = std::make_unique<JobFileReading>(std::move(read));
+      }
     } catch (...) {
       each.error = std::current_exception();
       failed_ = true;
@@ -158,8 +161,9 @@ void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterA
 }
 
 void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
-                   const std::function<void(const JobFolderEntry&)>& visit) {
+                   const std::function<void(const JobFolderEntry&)>& visit,
+                   JobFileCache::Keeps gives) {
   // A moment before any file's time keeps nothing: every file is read.
-  JobFileCache none(JobFileCache::Keeps::TextsAndItems);
+  JobFileCache none(gives);
   Walk(jobs, exclusions, after, none, 0, visit);
 }

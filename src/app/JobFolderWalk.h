@@ -42,6 +42,8 @@ enum class AfterAFailingFile { StopReading, ReadOn };
 void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
                    JobFileCache& cache, const platform::Clock& clock,
                    const std::function<void(const JobFolderEntry&)>& visit);
-// The same reading every job file.
+// The same reading every job file; with Keeps::Texts, an entry comes with its text alone, not
+// its decoded line.
 void WalkJobFolder(const FolderView& jobs, const std::string& exclusions, AfterAFailingFile after,
-                   const std::function<void(const JobFolderEntry&)>& visit);
+                   const std::function<void(const JobFolderEntry&)>& visit,
+                   JobFileCache::Keeps gives = JobFileCache::Keeps::TextsAndItems);
