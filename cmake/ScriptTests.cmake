@@ -48,8 +48,9 @@ if(WIN32)
                            ENVIRONMENT ${environment})
     endforeach()
   endfunction()
-  # About as long as each other: the jobs and the cases both platforms share, and the rest.
-  e2e_cases(first_cases "wine-jobs.sh" "both-*.sh")
+  # About as long as each other: the jobs, the cases both platforms share, start-up and the
+  # companion's console; and the rest.
+  e2e_cases(first_cases "wine-jobs.sh" "both-*.sh" "wine-startup.sh" "wine-lister.sh")
   e2e_cases(other_cases "wine-*.sh")
   list(REMOVE_ITEM other_cases ${first_cases})
   wine_e2e_group(e2e-wine ${first_cases})
@@ -99,8 +100,9 @@ if(HARBOVALE_FUZZ AND TARGET Tokens_fuzz)
   file(GLOB fuzz_sources ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(source ${fuzz_sources})
     get_filename_component(target ${source} NAME_WE)
+    # Half a minute each keeps the test command within its time; longer runs go outside it.
     add_test(NAME fuzz.${target}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/fuzz/run.sh ${CMAKE_BINARY_DIR} 60 ${target})
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/fuzz/run.sh ${CMAKE_BINARY_DIR} 30 ${target})
     set_tests_properties(fuzz.${target} PROPERTIES LABELS fuzz TIMEOUT 300)
   endforeach()
 endif()

@@ -122,7 +122,7 @@ stage_package() {
 declare -A titles=(
   [unit]="Native unit tests"
   [asan]="Native unit tests under the sanitizers"
-  [fuzz]="Fuzzing property strings, date-time text and files of lines (a minute each)"
+  [fuzz]="Fuzzing property strings, date-time text and files of lines (half a minute each)"
   [locale]="Date-time text under real POSIX locales and under Wine's"
   [wine]="Windows unit tests under Wine"
   [e2e]="End-to-end: the native program"
