@@ -75,7 +75,16 @@ wanted_any asan fuzz e2e-asan && build asan
 stage_unit() { ctest --preset native -L unit -j "$jobs"; }
 stage_asan() { ctest --preset asan -L unit -j "$jobs"; }
 stage_fuzz() { ctest --preset asan -L fuzz -j 2; }
-stage_locale() { ctest --preset native -L locale && ctest --preset windows -L locale; }
+# The native round trip beside Wine's, which takes the longer and mostly waits on Wine.
+stage_locale() {
+  mkdir -p build/stage-logs
+  ctest --preset native -L locale >build/stage-logs/locale-posix.log 2>&1 &
+  local posix=$! native=0 wine=0
+  ctest --preset windows -L locale || wine=$?
+  wait "$posix" || native=$?
+  cat build/stage-logs/locale-posix.log
+  ((native == 0 && wine == 0))
+}
 stage_wine() {
   # The application-shell tests create windows: Wine needs a display from its first process on.
   # A Windows process now and then fails to start under Wine at all (no output, in a few
