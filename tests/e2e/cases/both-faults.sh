@@ -3,14 +3,9 @@
 # 10,000 job files while the backup application runs, so every tick reads all of them: the
 # ticks still come, and the one due job among them starts once.
 case_ten_thousand_job_files() {
-  local app="$CASE/app" body="" i
+  local app="$CASE/app"
   new_copy "$app"
-  mkdir -p "$app/Backup Jobs"
-  for i in $(seq 1 22); do body+="line $i"$'\r\n'; done
-  for i in $(seq 1 9998); do
-    printf '%sdo_schedule=1,days=0000000,time=12:00,cmd=%s %d\r\n' "$body" "$IDLE_COMMAND" "$i" \
-      >"$app/Backup Jobs/idle$i.hvj"
-  done
+  add_idle_jobs "$app" 9998
   add_counting_job "$app" backup 1111111 14:30:00
   add_marker "$app" 14:30:05
   require "the backup application runs" backup_app_starts || return 1

@@ -140,14 +140,9 @@ ticks_after_reading() {
 # times). Seen from outside, by the host's file system: each of 1,000 job files is opened
 # once, by the first rebuild, and the ticks after it list the folder without opening one.
 case_unchanged_job_files_are_opened_once() {
-  local app="$CASE/app" jobs="$CASE/app/Backup Jobs" body="" i
+  local app="$CASE/app" jobs="$CASE/app/Backup Jobs"
   new_copy "$app"
-  mkdir -p "$jobs"
-  for i in $(seq 1 22); do body+="line $i"$'\r\n'; done
-  for i in $(seq 1 1000); do
-    printf '%sdo_schedule=1,days=0000000,time=12:00,cmd=%s %d\r\n' "$body" "$IDLE_COMMAND" "$i" \
-      >"$jobs/idle$i.hvj"
-  done
+  add_idle_jobs "$app" 1000
   require "the backup application runs" backup_app_starts || return 1
   require "opens in the job folder are watched" watch_opens "$jobs" "$CASE/opens" || return 1
   start_scheduler "$app" "@$LATER_WEDNESDAY 14:29:55"

@@ -41,6 +41,17 @@ add_job() {
 
 # A scheduled job that is never due (no day flagged): keeps the scheduler running.
 add_idle_job() { add_job "$1" idle.hvj "do_schedule=1,days=0000000,time=12:00,cmd=$IDLE_COMMAND"; }
+# add_idle_jobs <copy> <count>: that many job files idle1.hvj... scheduled on no day, each with
+# a command of its own.
+add_idle_jobs() {
+  local jobs="$1/Backup Jobs" body="" i
+  mkdir -p "$jobs"
+  for i in $(seq 1 22); do body+="line $i"$'\r\n'; done
+  for i in $(seq 1 "$2"); do
+    printf '%sdo_schedule=1,days=0000000,time=12:00,cmd=%s %d\r\n' "$body" "$IDLE_COMMAND" "$i" \
+      >"$jobs/idle$i.hvj"
+  done
+}
 
 # A start's line is written by the job's own process, which may still be starting when the
 # scheduler's clock has moved on: wait for a start that must come before counting it.
