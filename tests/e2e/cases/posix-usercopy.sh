@@ -93,8 +93,10 @@ case_what_others_left_beside_the_store_is_left_alone() {
       name="$app/qelvarn.dat.tmp.$(printf "$letter%.0s" {1..10})"
       if [ "$kind" == link ]; then ln -s "$user/precious.txt" "$name"; else echo "root's" >"$name"; fi
     done
+    # The user may not reach into the build folder (a clone in a folder of mode 0700).
+    cp "$BUILD/libhv_chosen_random.so" "$user/"
     chown -R "$POSIX_USER:" "$user"
-    CASE_PRELOAD="$BUILD/libhv_chosen_random.so" start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
+    CASE_PRELOAD="$user/libhv_chosen_random.so" start_as_user "$app" "@$WEDNESDAY 14:29:58" "$user"
     check "$kind: the job starts" wait_for 30 started_once "$app" backup
     check "$kind: the store beside the program holds the start" store_has_line "$app" \
       "$(counting_command "$app" backup)=$(store_time_text "$WEDNESDAY" 14:30:00)"
