@@ -45,7 +45,8 @@ DATE_TIME_ROWS = [
 # folder listed and every job file read whole (the old floor: what a rebuild that reads every
 # file cannot go below), and the folder listed alone, a status call per file (the new floor:
 # what a rebuild that reads no file cannot go below). Where one file changed, the new floor
-# also reads that one file.
+# also reads that one file. The new floor of a kept rebuild ("<benchmark>:floor") is timed in
+# the same iterations as the rebuild, one after the other.
 @dataclass
 class AgainstFloors:
     label: str
@@ -58,18 +59,18 @@ class AgainstFloors:
 
 JOB_FOLDER_ROWS = [
     AgainstFloors("rebuild, nothing changed (`DiscoverJobs`, what it read kept), 10 job files",
-                  "Rebuild/10", "RebuildFloor/10", None, "ListingFloor/10", None),
+                  "Rebuild/10", "RebuildFloor/10", None, "Rebuild/10:floor", None),
     AgainstFloors("rebuild, nothing changed, 1,000 job files",
-                  "Rebuild/1000", "RebuildFloor/1000", 0.3, "ListingFloor/1000", None),
+                  "Rebuild/1000", "RebuildFloor/1000", 0.3, "Rebuild/1000:floor", None),
     AgainstFloors("rebuild, nothing changed, 10,000 job files",
-                  "Rebuild/10000", "RebuildFloor/10000", 0.3, "ListingFloor/10000", None),
+                  "Rebuild/10000", "RebuildFloor/10000", 0.3, "Rebuild/10000:floor", None),
     AgainstFloors("rebuild, one job file rewritten since the last, 1,000 job files "
                   "(new floor: and that file read)",
                   "RebuildOneChanged/1000", "RebuildFloor/1000", None,
-                  "ListingFloorOneRead/1000", 1.0),
+                  "RebuildOneChanged/1000:floor", 1.0),
     AgainstFloors("the same, 10,000 job files",
                   "RebuildOneChanged/10000", "RebuildFloor/10000", None,
-                  "ListingFloorOneRead/10000", 1.0),
+                  "RebuildOneChanged/10000:floor", 1.0),
     AgainstFloors("rebuild reading every file (the first tick after idling), 10 job files",
                   "RebuildReadingEveryFile/10", "RebuildFloor/10", None, "ListingFloor/10", None),
     AgainstFloors("the same, 1,000 job files",
@@ -108,6 +109,8 @@ def median_times(path):
             times[b["run_name"]] = None
         elif b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
             times[b["run_name"]] = (b["cpu_time"], b["time_unit"])
+            if "floor" in b:  # a floor timed in the same iterations (TimeFloorBeside)
+                times[b["run_name"] + ":floor"] = (b["floor"], "s")
         elif b.get("run_type") == "iteration":
             single[b["run_name"]] = (b["cpu_time"], b["time_unit"])
     for name, value in single.items():  # a run without repetitions has no aggregates

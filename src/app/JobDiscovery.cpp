@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/JobFiles.h"
@@ -27,44 +28,44 @@ bool ShouldRebuild(SchedContext& context) {
   return false;
 }
 
-// The job list a rebuild finds, line by line, made into a list of its own only where it
-// departs from the published one: while the backup application runs, the folder is mostly as
-// it was, and a rebuild then copies no job's text.
+// The job list a rebuild finds, line by line, kept as what departs from the published one:
+// while the backup application runs, the folder is mostly as it was, and a rebuild then
+// copies no job's text; when a job file was saved, its line alone is replaced.
 class FoundJobs {
  public:
   explicit FoundJobs(const TStringList& published) : published_(published.Lines()) {}
 
   void Append(const std::string& line) {
-    if (!departed_) {
-      if (same_ < published_.size() && published_[same_] == line) {
-        ++same_;
-        return;
-      }
-      Depart();
-    }
-    found_.Append(line);
+    if (count_ >= published_.size() || published_[count_] != line) changed_.emplace_back(count_, line);
+    ++count_;
   }
 
-  // JobList becomes what was found; left alone when it already holds the same lines, so that
-  // what the schedule check read from it stays valid while the backup application keeps the
-  // list rebuilt on every tick.
+  // JobList becomes what was found: a list as long as the published one has the lines that
+  // changed replaced (none at all when it holds the same lines, so that what the schedule
+  // check read from it stays valid while the backup application keeps the list rebuilt on
+  // every tick); one of another length is made anew.
   void Publish(TStringList& jobList) {
-    if (!departed_ && same_ == published_.size()) return;
-    Depart();
-    jobList.TakeLines(found_);
+    if (count_ == published_.size()) {
+      for (auto& [place, line] : changed_) jobList.ReplaceLine(static_cast<int>(place), std::move(line));
+      return;
+    }
+    TStringList found;
+    found.Reserve(static_cast<int>(count_));
+    auto change = changed_.begin();
+    for (std::size_t place = 0; place < count_; ++place) {
+      if (change != changed_.end() && change->first == place)
+        found.Append(std::move((change++)->second));
+      else
+        found.Append(published_[place]);
+    }
+    jobList.TakeLines(found);
   }
 
  private:
-  void Depart() {
-    if (departed_) return;
-    departed_ = true;
-    for (std::size_t i = 0; i < same_; ++i) found_.Append(published_[i]);
-  }
-
   const std::vector<std::string>& published_;
-  std::size_t same_ = 0;  // lines found so far, all equal to the published list's first lines
-  bool departed_ = false;
-  TStringList found_;
+  std::size_t count_ = 0;  // lines found so far
+  // Each line found that is not the published line at its place, with its place.
+  std::vector<std::pair<std::size_t, std::string>> changed_;
 };
 
 // Appends to `found` the re-encoded schedule of every scheduled job file, in listing order.

@@ -13,62 +13,75 @@ JobFileReading JobFileReading::Of(Tokens schedule) {
   return reading;
 }
 
-std::uint64_t RecentSpanOf(const platform::FileIdentity& identity) {
-  constexpr std::uint64_t kSecond = 10'000'000;  // in file-time ticks
-  const bool wholeSeconds = identity.writeTime % kSecond == 0 && identity.changeTime % kSecond == 0;
-  return wholeSeconds ? 2 * kSecond : kSecond / 20;
-}
-
 void JobFileCache::BeginRebuild(const FolderView& jobs, std::uint64_t now) {
   now_ = now;
+  ++rebuild_;
   auto realFolder = platform::FolderIdentity(jobs.real);
   auto copyFolder = jobs.copy.empty() ? std::nullopt : platform::FolderIdentity(jobs.copy);
-  if (realFolder != realFolder_ || copyFolder != copyFolder_) Clear();
-  realFolder_ = std::move(realFolder);
-  copyFolder_ = std::move(copyFolder);
-  for (Files* files : {&real_, &copy_})
-    for (auto& [name, kept] : *files) kept.listed = false;
+  if (realFolder != real_.identity || copyFolder != copy_.identity) Clear();
+  real_.identity = std::move(realFolder);
+  copy_.identity = std::move(copyFolder);
 }
 
 const JobFileReading* JobFileCache::Find(Side side, const platform::FolderEntry& entry) {
   if (!entry.identityKnown) return nullptr;
-  Files& files = FilesOf(side);
-  const auto found = files.find(entry.name);
-  if (found == files.end()) return nullptr;
-  if (found->second.identity != entry.identity) {
-    files.erase(found);
-    return nullptr;
+  Folder& folder = FolderOf(side);
+  Files::value_type* file = nullptr;
+  if (folder.next < folder.order.size() && folder.order[folder.next]->first == entry.name) {
+    file = folder.order[folder.next++];
+  } else {
+    const auto found = folder.files.find(entry.name);
+    if (found == folder.files.end()) return nullptr;
+    file = &*found;
   }
-  found->second.listed = true;
-  return &found->second.reading;
+  // Another version: forgotten at the end of the rebuild, unless read and kept again.
+  if (file->second.identity != entry.identity) return nullptr;
+  file->second.rebuild = rebuild_;
+  folder.nextOrder.push_back(file);
+  return &file->second.reading;
 }
 
 const JobFileReading* JobFileCache::Keep(Side side, const platform::FolderEntry& entry,
                                          JobFileReading& reading) {
-  const bool folderKnown = side == Side::Real ? realFolder_.has_value() : copyFolder_.has_value();
-  if (!entry.identityKnown || !folderKnown) return nullptr;
+  Folder& folder = FolderOf(side);
+  if (!entry.identityKnown || !folder.identity) return nullptr;
   // A file written within the file system's resolution of the rebuild's start could be
   // written again, same size, same time, after it was read.
   const platform::FileIdentity& identity = entry.identity;
-  if (std::max(identity.writeTime, identity.changeTime) + RecentSpanOf(identity) >= now_)
+  if (std::max(identity.writeTime, identity.changeTime) + platform::RecentSpanOf(identity) >= now_)
     return nullptr;
-  Kept& kept = FilesOf(side)[entry.name];
+  auto& file = *folder.files.try_emplace(entry.name).first;
+  Kept& kept = file.second;
   kept.identity = identity;
   kept.reading.text = std::move(reading.text);
   kept.reading.scheduled = reading.scheduled;
   if (keeps_ == Keeps::TextsAndItems) kept.reading.schedule = std::move(reading.schedule);
-  kept.listed = true;
+  if (kept.rebuild != rebuild_) folder.nextOrder.push_back(&file);
+  kept.rebuild = rebuild_;
   return &kept.reading;
 }
 
 void JobFileCache::EndRebuild() {
-  for (Files* files : {&real_, &copy_})
-    std::erase_if(*files, [](const auto& file) { return !file.second.listed; });
+  for (Folder* folder : {&real_, &copy_}) {
+    // Every file found again, or some are gone.
+    if (folder->nextOrder.size() != folder->files.size())
+      std::erase_if(folder->files, [&](const auto& file) { return file.second.rebuild != rebuild_; });
+    folder->order.swap(folder->nextOrder);
+    folder->nextOrder.clear();
+    folder->next = 0;
+  }
+}
+
+void JobFileCache::ClearFolder(Folder& folder) {
+  folder.identity.reset();
+  folder.files.clear();
+  folder.order.clear();
+  folder.nextOrder.clear();
+  folder.next = 0;
+  folder.listing = KnownListing{};
 }
 
 void JobFileCache::Clear() {
-  real_.clear();
-  copy_.clear();
-  realFolder_.reset();
-  copyFolder_.reset();
+  ClearFolder(real_);
+  ClearFolder(copy_);
 }

@@ -11,19 +11,23 @@
 // - A file is found again only by its identity (platform::FileIdentity), which a write, a
 //   rename over it, or a change of owner or mode changes; never a link.
 // - A file whose times were not older than the moment of its reading by more than the file
-//   system's resolution (RecentSpanOf) is read again, not kept: a second write within the
+//   system's resolution (platform::RecentSpanOf) is read again, not kept: a second write within the
 //   same step of the file system's clock could leave its identity as it was.
 // - Everything is dropped when either folder of the job folder is another folder than the
 //   last time (or has come or gone), when a listing fails, and on Clear. Nothing is kept of a
 //   folder that cannot be looked at. A file that a rebuild no longer lists is forgotten.
+// - What each folder's listing found is kept too (KnownListing): while a folder has not
+//   changed, the next listing looks again at each entry without reading the folder.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/FolderView.h"
+#include "listing/Directory.h"
 #include "listing/Tokens.h"
 #include "platform/FolderSearch.h"
 
@@ -36,15 +40,6 @@ struct JobFileReading {
 
   static JobFileReading Of(Tokens schedule);
 };
-
-// How recent a file's times must be for it to be read again rather than kept: more than
-// the resolution of the file system that dated it, and the lag of the system's coarse clock
-// by which file systems date files. Times in whole seconds may come from a file system that
-// counts seconds, or two (FAT): 2 s. Times with a fraction of a second come from one that
-// counts finer (NTFS in 100 ns, ext4 in nanoseconds of a clock that moves a few ms at a
-// time): 50 ms. (A file system that counts finer dates a file on a whole second once in a
-// great many writes; that file is merely read once more.)
-std::uint64_t RecentSpanOf(const platform::FileIdentity& identity);
 
 class JobFileCache {
  public:
@@ -69,22 +64,41 @@ class JobFileCache {
   void EndRebuild();
   void Clear();
 
-  std::size_t Size() const { return real_.size() + copy_.size(); }
+  std::size_t Size() const { return real_.files.size() + copy_.files.size(); }
   bool KeepsItems() const { return keeps_ == Keeps::TextsAndItems; }
+  // What the last listing of the side's folder found, for its next listing; nothing for a
+  // cache that keeps nothing (one made for a single rebuild).
+  KnownListing* ListingOf(Side side) { return now_ == 0 ? nullptr : &FolderOf(side).listing; }
+  // How many entries the last listings of both folders took.
+  std::size_t EntriesLastListed() const {
+    return real_.listing.names.size() + copy_.listing.names.size();
+  }
+  // The moment of the rebuild (a file time), as BeginRebuild was given it.
+  std::uint64_t Now() const { return now_; }
 
  private:
   struct Kept {
     platform::FileIdentity identity;
     JobFileReading reading;
-    bool listed = true;  // found by the current rebuild
+    std::uint64_t rebuild = 0;  // the last rebuild that found it
   };
   using Files = std::unordered_map<std::string, Kept>;
+  struct Folder {
+    // Each folder's identity at the last rebuild; nothing where it could not be looked at.
+    std::optional<platform::FileIdentity> identity;
+    Files files;
+    // The files in the order the last rebuild found them, so that a rebuild of a folder as
+    // it was finds each one at its place rather than by its name; and this rebuild's order.
+    std::vector<Files::value_type*> order, nextOrder;
+    std::size_t next = 0;  // where in `order` this rebuild's next file is looked for first
+    KnownListing listing;
+  };
 
-  Files& FilesOf(Side side) { return side == Side::Real ? real_ : copy_; }
+  Folder& FolderOf(Side side) { return side == Side::Real ? real_ : copy_; }
+  static void ClearFolder(Folder& folder);
 
   Keeps keeps_;
   std::uint64_t now_ = 0;
-  // Each folder's identity at the last rebuild; nothing where it could not be looked at.
-  std::optional<platform::FileIdentity> realFolder_, copyFolder_;
-  Files real_, copy_;
+  std::uint64_t rebuild_ = 0;  // counts the rebuilds
+  Folder real_, copy_;
 };

@@ -4,7 +4,7 @@
 #include "foundation/TStringList.h"
 #include "platform/Files.h"
 
-std::string ExtensionOf(const std::string& name) {
+std::string_view ExtensionOf(std::string_view name) {
   // From the last '.', unless a '\' or ':' comes after it.
   for (std::size_t i = name.size(); i-- > 0;) {
     if (name[i] == '.') return name.substr(i);
@@ -14,7 +14,8 @@ std::string ExtensionOf(const std::string& name) {
 }
 
 bool IsJobFile(std::string_view type, const std::string& name) {
-  return type == "file" && ExtensionOf(name) == ".hvj";
+  // Its extension is ".hvj" exactly when it ends so: none of those characters ends an extension.
+  return type == "file" && name.ends_with(".hvj");
 }
 
 namespace {

@@ -15,8 +15,8 @@
 inline constexpr int ScheduleLineIndex = 22;  // the 23rd line of a job file
 
 // From the last '.' to the end, '.' included; empty when there is none after the last
-// '\' or ':'.
-std::string ExtensionOf(const std::string& name);
+// '\' or ':'. A view into `name`.
+std::string_view ExtensionOf(std::string_view name);
 
 // Whether a listing entry is a job file: its type is "file" and its name ends in ".hvj",
 // both compared exactly (letter case matters).

@@ -1,5 +1,6 @@
 #include "app/JobFolderWalk.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,15 +16,10 @@ namespace {
 
 // An entry as the listing found it, with what reading and decoding it gave when it is a job
 // file. Small: a walk holds one for every entry of the folder until the listings end.
-struct Found {
-  std::string name;
-  bool folder = false;
-  bool jobFile = false;
-  bool afterFailure = false;
+// Handed on as it is once the listings have ended.
+struct Found : JobFolderEntry {
   bool inCopy = false;  // listed in the user's copy, not the real folder
-  const JobFileReading* kept = nullptr;  // read by this walk or an earlier one, and kept
   std::unique_ptr<JobFileReading> read;  // read by this walk and not kept
-  std::exception_ptr error;
 };
 
 // The job files of a walk, read one after the other in the order the walk hands them on, each
@@ -45,15 +41,16 @@ class Reader {
     try {
       if (const JobFileReading* kept = cache_.Find(side, listed)) {
         RefuseIfUnsafe(reader, each.name, listed);
-        each.kept = kept;
+        each.reading = kept;
         return;
       }
       JobFileReading read =
           JobFileReading::Of(Tokens(reader.Read(each.name, !listed.identityKnown)));
-      each.kept = cache_.Keep(side, listed, read);
-      if (each.kept == nullptr) {
+      each.reading = cache_.Keep(side, listed, read);
+      if (each.reading == nullptr) {
         if (!cache_.KeepsItems()) read.schedule.reset();  // its visitor needs the text alone
         each.read = std::make_unique<JobFileReading>(std::move(read));
+        each.reading = each.read.get();
       }
     } catch (...) {
       each.error = std::current_exception();
@@ -68,10 +65,13 @@ class Reader {
   void RefuseIfUnsafe(ScheduleLineReader& reader, const std::string& name,
                       const platform::FolderEntry& listed) {
     const EntryLooks looks{listed.mode, listed.owner, listed.group};
-    auto judged = judgedLooks_.find(looks);
-    if (judged == judgedLooks_.end())
-      judged = judgedLooks_.emplace(looks, platform::UnsafeEntryReason(listed)).first;
-    reader.RefuseIfUnsafe(name, judged->second);
+    if (lastJudged_ == nullptr || lastJudged_->first != looks) {
+      auto judged = judgedLooks_.find(looks);
+      if (judged == judgedLooks_.end())
+        judged = judgedLooks_.emplace(looks, platform::UnsafeEntryReason(listed)).first;
+      lastJudged_ = &*judged;
+    }
+    reader.RefuseIfUnsafe(name, lastJudged_->second);
   }
 
   using EntryLooks = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;
@@ -82,12 +82,14 @@ class Reader {
   bool failed_ = false;
   // Files of one folder mostly share their mode, owner and group: each is judged once a walk.
   std::map<EntryLooks, std::optional<std::string>> judgedLooks_;
+  const std::pair<const EntryLooks, std::optional<std::string>>* lastJudged_ = nullptr;
 };
 
-Found FoundOf(const platform::FolderEntry& entry) {
-  Found each;
-  each.name = EntryName(entry);
-  each.folder = EntryType(entry) != "file";
+// `each` made what the listing found as `entry`: its name and type as decoding the entry's
+// text gives them (EntryName, EntryType).
+Found& Describe(Found& each, const platform::FolderEntry& entry) {
+  each.name = std::string(EntryName(entry));  // made whole: cheaper than assigned over
+  each.folder = (entry.attributes & platform::kAttributeDirectory) != 0;
   each.jobFile = IsJobFile(each.folder ? "dir" : "file", each.name);
   return each;
 }
@@ -107,30 +109,36 @@ void Walk(const FolderView& jobs, const std::string& exclusions, AfterAFailingFi
   cache.BeginRebuild(jobs, now);
   Reader reader(jobs, after, cache);
   std::vector<Found> found;
-  found.reserve(cache.Size());  // about as many entries as the last walk kept
+  found.reserve(std::max(cache.Size(), cache.EntriesLastListed()));  // about as many as last time
   try {
     if (!jobs.copy.empty()) {
-      ListEntries(jobs.copy, exclusions, [&](const platform::FolderEntry& entry) {
-        Found& each = fromCopy.emplace_back(FoundOf(entry));
-        each.inCopy = true;
-        copyListed.push_back(entry);
-        copyIndex.emplace(platform::FileNameKey(each.name), fromCopy.size() - 1);
-      });
+      ListEntries(
+          jobs.copy, exclusions,
+          [&](const platform::FolderEntry& entry) {
+            Found& each = Describe(fromCopy.emplace_back(), entry);
+            each.inCopy = true;
+            copyListed.push_back(entry);
+            copyIndex.emplace(platform::FileNameKey(each.name), fromCopy.size() - 1);
+          },
+          cache.ListingOf(JobFileCache::Side::Copy), now);
     }
     std::vector<bool> taken(fromCopy.size(), false);
-    ListEntries(jobs.real, exclusions, [&](const platform::FolderEntry& entry) {
-      Found each = FoundOf(entry);
-      const platform::FolderEntry* listed = &entry;
-      if (!copyIndex.empty()) {
-        const auto copied = copyIndex.find(platform::FileNameKey(each.name));
-        if (copied != copyIndex.end()) {
-          taken[copied->second] = true;
-          each = std::move(fromCopy[copied->second]);
-          listed = &copyListed[copied->second];
-        }
-      }
-      reader.Read(found.emplace_back(std::move(each)), *listed);
-    });
+    ListEntries(
+        jobs.real, exclusions,
+        [&](const platform::FolderEntry& entry) {
+          Found& each = Describe(found.emplace_back(), entry);
+          const platform::FolderEntry* listed = &entry;
+          if (!copyIndex.empty()) {
+            const auto copied = copyIndex.find(platform::FileNameKey(each.name));
+            if (copied != copyIndex.end()) {
+              taken[copied->second] = true;
+              each = std::move(fromCopy[copied->second]);
+              listed = &copyListed[copied->second];
+            }
+          }
+          reader.Read(each, *listed);
+        },
+        cache.ListingOf(JobFileCache::Side::Real), now);
     for (std::size_t i = 0; i < fromCopy.size(); ++i)
       if (!taken[i]) reader.Read(found.emplace_back(std::move(fromCopy[i])), copyListed[i]);
   } catch (...) {
@@ -140,15 +148,8 @@ void Walk(const FolderView& jobs, const std::string& exclusions, AfterAFailingFi
   cache.EndRebuild();
 
   for (Found& each : found) {
-    JobFolderEntry entry;
-    entry.name = std::move(each.name);
-    entry.folder = each.folder;
-    entry.jobFile = each.jobFile;
-    entry.error = each.error;
-    entry.afterFailure = each.afterFailure;
-    entry.reading = each.kept ? each.kept : each.read.get();
-    if (entry.reading) entry.schedule = entry.reading->schedule.get();
-    visit(entry);
+    if (each.reading) each.schedule = each.reading->schedule.get();
+    visit(each);
   }
 }
 

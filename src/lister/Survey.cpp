@@ -69,7 +69,7 @@ std::string BoxText() { return ErrorBoxText(CurrentErrorMessage()); }
 
 std::string IgnoredReason(const SurveyRow& row) {
   if (row.folder) return "a folder";
-  std::string extension = ExtensionOf(row.file);
+  std::string extension(ExtensionOf(row.file));
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (extension == ".hvj") return "only the extension \".hvj\" in lower case is read";

@@ -1,5 +1,8 @@
 #include "listing/Directory.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "foundation/CivilDays.h"
 #include "foundation/DateTimeText.h"
 #include "foundation/DateTimeValue.h"
@@ -38,8 +41,16 @@ std::string EntryText(const platform::FolderEntry& entry, const std::string& pat
 
 namespace {
 
-// One pass over the search for `path` + "*", handing `take` every entry a listing keeps:
-// "." and "..", and names whose ":" + name + ":" occurs in `exclusions`, are skipped.
+// Whether a listing keeps the entry `name`: "." and "..", and names whose ":" + name + ":"
+// occurs in `exclusions`, are skipped. `delimited` is room for the delimited name.
+bool Kept(const std::string& name, const std::string& exclusions, std::string& delimited) {
+  if (name == "." || name == "..") return false;
+  // Byte-for-byte, so "recycler" is listed while "RECYCLER" is not.
+  delimited.assign(1, ':').append(name).push_back(':');
+  return exclusions.find(delimited) == std::string::npos;
+}
+
+// One pass over the search for `path` + "*", handing `take` every entry a listing keeps.
 template <class Take>
 void ForEachKept(const std::string& path, const std::string& exclusions, Take take) {
   // Nothing goes between the path and the pattern: a path without its final separator
@@ -47,13 +58,8 @@ void ForEachKept(const std::string& path, const std::string& exclusions, Take ta
   platform::FolderSearch search(path + "*");
   platform::FolderEntry entry;
   std::string delimited;
-  while (search.Next(entry)) {
-    if (entry.name == "." || entry.name == "..") continue;
-    // Byte-for-byte, so "recycler" is listed while "RECYCLER" is not.
-    delimited.assign(1, ':').append(entry.name).push_back(':');
-    if (exclusions.find(delimited) != std::string::npos) continue;
-    take(entry);
-  }
+  while (search.Next(entry))
+    if (Kept(entry.name, exclusions, delimited)) take(entry);
 }
 
 // 10000-01-01 00:00 UTC as a file time: the first moment that no date value can hold.
@@ -72,24 +78,50 @@ FDirectory::FDirectory(const std::string& path, const std::string& exclusions,
 }
 
 void ListEntries(const std::string& path, const std::string& exclusions,
-                 const std::function<void(const platform::FolderEntry&)>& take) {
-  bool pathChecked = false;  // the path is the same in every entry: checked at the first
-  ForEachKept(path, exclusions, [&](const platform::FolderEntry& entry) {
-    // The checks of EntryText, in its order.
-    CheckEscapable(entry.name);
+                 const std::function<void(const platform::FolderEntry&)>& take,
+                 KnownListing* known, std::uint64_t now) {
+  const std::string pattern = path + "*";
+  std::optional<platform::FolderSearch> search;
+  if (known && known->usable && known->pattern == pattern && known->exclusions == exclusions)
+    search.emplace(pattern, known->version, known->names);
+  else
+    search.emplace(pattern);
+  if (known) known->usable = false;  // until this listing has ended
+  const bool readsFolder = search->ReadsFolder();
+  std::vector<std::string> names;  // what a listing that reads the folder takes, to keep
+  if (known && readsFolder) names.reserve(known->names.size());
+  bool pathChecked = false;
+  platform::FolderEntry entry;
+  std::string delimited;
+  while (search->Next(entry)) {
+    // A name the last listing took passed every check on its name then.
+    if (readsFolder) {
+      if (!Kept(entry.name, exclusions, delimited)) continue;
+      // The checks of EntryText, in its order.
+      CheckEscapable(entry.name);
+      if (known) names.push_back(entry.name);
+    }
     if (!pathChecked) CheckEscapable(path), pathChecked = true;
     // Every file time before the year 10000 converts; only a later one can raise.
     if (entry.lastWriteTime >= kFileTimeOfYear10000) UtcFromFileTime(entry.lastWriteTime);
     take(entry);
-  });
+  }
+  const auto& version = search->FolderVersion();
+  if (!known || !version) return;
+  if (readsFolder) known->names = std::move(names);
+  known->pattern = pattern;
+  known->exclusions = exclusions;
+  known->version = *version;
+  known->usable = std::max(version->writeTime, version->changeTime) +
+                      platform::RecentSpanOf(*version) < now;
 }
 
 std::string_view EntryType(const platform::FolderEntry& entry) {
   return (entry.attributes & platform::kAttributeDirectory) != 0 ? "dir" : "file";
 }
 
-std::string EntryName(const platform::FolderEntry& entry) {
+std::string_view EntryName(const platform::FolderEntry& entry) {
   std::string_view name = entry.name;
   while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-  return std::string(name);
+  return name;
 }

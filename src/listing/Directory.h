@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/TStringList.h"
 #include "listing/Tokens.h"
@@ -29,18 +30,34 @@ class FDirectory : public ADirectory {
   FDirectory(const std::string& path, const std::string& exclusions, const platform::Clock& clock);
 };
 
+// What ListEntries found in a folder, kept by a caller that lists the same folder again and
+// again: while the folder has the version it had then (platform::FolderSearch), no name has
+// come, gone or been renamed in it, and the next listing looks again at each entry it kept, in
+// the same order, without reading the folder or checking the names again. Used only when that
+// version was older than the listing by more than the file system's resolution, as a second
+// change within it could leave the version as it was.
+struct KnownListing {
+  bool usable = false;  // a listing ended, under a version that can be trusted
+  std::string pattern, exclusions;
+  platform::FileIdentity version;
+  std::vector<std::string> names;  // the entries taken, in their order
+};
+
 // The entries that an FDirectory of `path` lists, handed to `take` one by one in the search's
 // order, without their texts: for a caller that needs only what the search found. Each entry
 // is checked as making its text would check it first, so the same errors arise at the same
-// entry ("The character c is not allowed", "Invalid argument to date encode").
+// entry ("The character c is not allowed", "Invalid argument to date encode"). With `known`,
+// what the last listing of the same folder found, updated when this one, made at `now` (a
+// file time), ends.
 void ListEntries(const std::string& path, const std::string& exclusions,
-                 const std::function<void(const platform::FolderEntry&)>& take);
+                 const std::function<void(const platform::FolderEntry&)>& take,
+                 KnownListing* known = nullptr, std::uint64_t now = 0);
 
 // The `type` and `name` values that decoding an entry's text gives back, read from the entry
 // itself: "dir" for a folder, else "file"; the name less the blanks at its end, which
 // decoding drops from every item.
 std::string_view EntryType(const platform::FolderEntry& entry);
-std::string EntryName(const platform::FolderEntry& entry);
+std::string_view EntryName(const platform::FolderEntry& entry);  // a view into entry.name
 
 // The property string of one found entry of the folder `path` (name and path escaped,
 // last-write time in local time through the clock's time zone). Exception "The character c

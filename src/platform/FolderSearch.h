@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -44,12 +45,31 @@ struct FolderEntry {
   std::uint32_t mode = 0, owner = 0, group = 0;
 };
 
+// How recent a file's times must be for what was found under them to be looked at again
+// rather than trusted: more than the resolution of the file system that dated it, and the lag
+// of the system's coarse clock by which file systems date files. Times in whole seconds may
+// come from a file system that counts seconds, or two (FAT): 2 s. Times with a fraction of a
+// second come from one that counts finer (NTFS in 100 ns, ext4 in nanoseconds of a clock that
+// moves a few ms at a time): 50 ms. (A file system that counts finer dates a file on a whole
+// second once in a great many writes; that file is merely looked at once more.) In file-time
+// ticks.
+std::uint64_t RecentSpanOf(const FileIdentity& identity);
+
 class FolderSearch {
  public:
   // `pattern` is a folder path followed by "*" (anything before the "*" after the last
   // separator is a name prefix). A pattern that cannot be searched (a missing folder, one
   // that cannot be opened, nothing matches) yields no entries.
   explicit FolderSearch(const std::string& pattern);
+  // The same search made again, knowing the names that an earlier search of `pattern` yielded
+  // while its folder had the version `version` (FolderVersion). POSIX: every name added to a
+  // folder, removed from it or renamed in it gives the folder another version, so while the
+  // folder still has that version the search yields those names alone, in their order, each
+  // looked at again (one gone meanwhile is left out), without reading the folder; otherwise it
+  // reads the folder as the search above does. Windows: the listing itself carries each
+  // entry's status, and the folder is always read. `names` must outlive the search.
+  FolderSearch(const std::string& pattern, const FileIdentity& version,
+               const std::vector<std::string>& names);
   ~FolderSearch();
   FolderSearch(const FolderSearch&) = delete;
   FolderSearch& operator=(const FolderSearch&) = delete;
@@ -60,6 +80,13 @@ class FolderSearch {
   // Exception "Cannot list folder <folder>: <call> failed: <reason>": ending there as at the
   // end would pass a shorter list for the folder.
   bool Next(FolderEntry& entry);
+
+  // The version of the searched folder as the search opened it, before reading any entry: its
+  // identity, size, last-write and change times. Nothing on Windows, and nothing when the
+  // folder could not be opened.
+  const std::optional<FileIdentity>& FolderVersion() const;
+  // Whether the search reads the folder, rather than yielding the names it was given.
+  bool ReadsFolder() const;
 
  private:
   struct State;

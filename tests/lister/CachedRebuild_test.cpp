@@ -5,6 +5,7 @@
 
 #include "app/JobFileCache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ErrorText.h"
@@ -161,10 +163,28 @@ std::string LineOf(int variant) {
   }
 }
 
+int foldersRead = 0;  // readdir calls that reached a folder's end
+
+dirent* CountingReaddir(DIR* dir) {
+  dirent* entry = platform::RealFolderSearchCalls().readdir(dir);
+  if (entry == nullptr) ++foldersRead;
+  return entry;
+}
+
+// The modification and change times of a folder as the system keeps them, in nanoseconds.
+std::pair<std::int64_t, std::int64_t> RealTimesOf(const std::string& folder) {
+  struct stat status {};
+  ::lstat(folder.c_str(), &status);
+  const auto ns = [](const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; };
+  return {ns(status.st_mtim), ns(status.st_ctim)};
+}
+
 // Random changes to both job folders, each followed by a rebuild that keeps what the last
 // ones read and one that reads everything: the scheduler's, the lister's walk, and the
 // companion's survey. The file system's clock and the rebuilds' clock stand still for several
-// changes at a time, then move on by less or more than the file system's resolution.
+// changes at a time, then move on by less or more than the file system's resolution; a
+// folder is dated by them too whenever a name in it comes, goes or is renamed, so that a
+// listing of a folder that did not change looks again at the names it found before.
 TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
   std::mt19937 random(20261213);
   // Every pick in a statement of its own: arguments are evaluated in an order each compiler
@@ -180,7 +200,11 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
   std::size_t mostKept = 0;   // files kept at once: the cache was used at all,
   int rebuildsThatKept = 0;   // and often
   std::vector<std::string> last;
+  for (const std::string& f : folders) stamps.Stamp(f, Now(), Now());
+  platform::SystemFolderSearchCalls().readdir = CountingReaddir;
+  int rebuildsThatListedAgain = 0;  // rebuilds that did not read the folders
   for (int step = 0; step < 600; ++step) {
+    const std::pair<std::int64_t, std::int64_t> before[] = {RealTimesOf(folders[0]), RealTimesOf(folders[1])};
     const int inFolder = pick(2);
     const std::string path = pathOf(inFolder, pick(static_cast<int>(names.size())));
     const bool exists = fs::exists(fs::symlink_status(path));
@@ -241,9 +265,13 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
       default:  // time passes: within the file system's resolution or beyond it
         clock.AdvanceMilliseconds(pick(2) == 0 ? 700 : 2'500);
     }
+    for (int f = 0; f < 2; ++f)
+      if (RealTimesOf(folders[f]) != before[f]) stamps.Stamp(folders[f], Now(), Now());
     SCOPED_TRACE("step " + std::to_string(step));
 
+    const int foldersReadBefore = foldersRead;
     const std::vector<std::string> scheduler = kept.Rebuild();
+    if (foldersRead == foldersReadBefore) ++rebuildsThatListedAgain;
     ASSERT_EQ(scheduler, Scheduler(exePath, clock).Rebuild());
     ASSERT_EQ(Walked(kept.state.Jobs(), &walkKept, clock), Walked(kept.state.Jobs(), nullptr, clock));
     ASSERT_EQ(Shown(TakeSurvey(folder.Path(), clock, 1, surveyKept)),
@@ -256,6 +284,7 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
   EXPECT_GT(differentFromLast, 30);
   EXPECT_GE(mostKept, 3u);
   EXPECT_GT(rebuildsThatKept, 200);
+  EXPECT_GT(rebuildsThatListedAgain, 100);
 }
 
 // Opens of files through the file backend, counted.

@@ -268,7 +268,7 @@ TEST_F(DirectoryListing, PathWithoutSeparatorSearchesNamesBeginningWithItsLastPa
 std::vector<std::string> NamesListed(const std::string& path, const std::string& exclusions) {
   std::vector<std::string> names;
   ListEntries(path, exclusions, [&](const platform::FolderEntry& e) {
-    names.push_back(std::string(EntryType(e)) + " " + EntryName(e));
+    names.push_back(std::string(EntryType(e)) + " " + std::string(EntryName(e)));
   });
   return names;
 }

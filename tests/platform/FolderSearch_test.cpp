@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fakes/ErrorMessage.h"
 #include "fakes/FileFaults.h"
@@ -195,5 +197,52 @@ TEST(FolderSearch, PrefixComparesLetterCase) {
   EXPECT_EQ(found.count("Jobs.txt"), 1u);
 }
 #endif
+
+// Every name a search yields, in its order, with the size of each file.
+std::vector<std::pair<std::string, std::uint32_t>> Listed(platform::FolderSearch& search) {
+  std::vector<std::pair<std::string, std::uint32_t>> listed;
+  for (platform::FolderEntry e; search.Next(e);) listed.emplace_back(e.name, e.sizeLow);
+  return listed;
+}
+
+TEST(FolderSearch, SearchedAgainLooksAtTheNamesItFoundWhileTheFolderIsAsItWas) {
+  TempFolder folder;
+  folder.Write("a.txt", "1");
+  folder.Write("b.txt", "22");
+  const std::string pattern = folder.Path() + "*";
+  platform::FolderSearch first(pattern);
+  const auto found = Listed(first);
+  std::vector<std::string> names;
+  for (const auto& [name, size] : found) names.push_back(name);
+#ifdef _WIN32
+  // The listing carries every entry's status: the folder is read every time.
+  EXPECT_FALSE(first.FolderVersion());
+  platform::FolderSearch again(pattern, platform::FileIdentity{}, names);
+  EXPECT_TRUE(again.ReadsFolder());
+  EXPECT_EQ(Listed(again), found);
+#else
+  ASSERT_TRUE(first.FolderVersion());
+  const platform::FileIdentity version = *first.FolderVersion();
+
+  // A file rewritten in place leaves the folder as it was: the same names, each looked at again.
+  folder.Write("b.txt", "333");
+  platform::FolderSearch again(pattern, version, names);
+  EXPECT_FALSE(again.ReadsFolder());
+  EXPECT_EQ(again.FolderVersion(), version);
+  auto expected = found;
+  for (auto& [name, size] : expected)
+    if (name == "b.txt") size = 3;
+  EXPECT_EQ(Listed(again), expected);
+
+  // A name added, or another version given: the folder is read.
+  folder.Write("c.txt", "x");
+  platform::FolderSearch afterANewName(pattern, version, names);
+  EXPECT_TRUE(afterANewName.ReadsFolder());
+  EXPECT_NE(afterANewName.FolderVersion(), version);
+  EXPECT_EQ(Listed(afterANewName).size(), found.size() + 1);
+  platform::FolderSearch otherVersion(pattern, platform::FileIdentity{}, names);
+  EXPECT_TRUE(otherVersion.ReadsFolder());
+#endif
+}
 
 }  // namespace

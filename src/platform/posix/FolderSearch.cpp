@@ -10,6 +10,9 @@
 // - Status follows symbolic links (stat); a dangling link is reported with its own status.
 //   The entry's own status (lstat) gives its identity, mode, owner and group.
 //   An entry that vanishes between readdir and stat is left out.
+// - Searched again with the names an earlier search yielded, under the folder version it
+//   had then (its status: device, inode, size, modification and change times): while the
+//   folder has that version, the names alone are looked at again, in their order.
 // - A folder that opendir cannot open gives no entries; a readdir that fails afterwards, or a
 //   status that cannot be had for another reason than the entry being gone, raises "Cannot
 //   list folder <folder>: readdir failed: <reason>" ("stat failed: ..." for the status).
@@ -136,6 +139,48 @@ bool StatusOf(int folder, const char* name, Status& status) {
 #endif
 }
 
+void Fill(FolderEntry& entry, std::string_view name, const Status& status) {
+  entry.name.assign(name);
+  entry.attributes = 0;
+  if (status.isFolder) entry.attributes |= kAttributeDirectory;
+  if (status.isRegular) entry.attributes |= kAttributeArchive;
+  if (name[0] == '.' && name != "." && name != "..") entry.attributes |= kAttributeHidden;
+  if (!status.ownerMayWrite) entry.attributes |= kAttributeReadOnly;
+  const std::uint64_t size = status.isFolder ? 0 : status.size;
+  entry.sizeHigh = static_cast<std::uint32_t>(size >> 32);
+  entry.sizeLow = static_cast<std::uint32_t>(size);
+  entry.creationTime = status.creation;
+  entry.lastAccessTime = status.access;
+  entry.lastWriteTime = status.write;
+  entry.identityKnown = status.identityKnown;
+  entry.identity = status.identity;
+  entry.mode = status.mode;
+  entry.owner = status.owner;
+  entry.group = status.group;
+}
+
+
+// The version of the open folder `folder` (FolderSearch::FolderVersion); its identity alone
+// where its status cannot be had, which no version of an earlier search can equal.
+std::optional<FileIdentity> VersionOf(int folder) {
+#ifdef STATX_BTIME
+  struct statx sx {};
+  if (folderSearchCalls.statx(folder, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS,
+                              &sx) != 0)
+    return std::nullopt;
+  return FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_size,
+                      Ticks(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec),
+                      Ticks(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec)};
+#else
+  struct stat st {};
+  if (fstat(folder, &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint64_t>(st.st_size),
+                      Ticks(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                      Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+#endif
+}
+
 }  // namespace
 
 FolderSearchCalls& SystemFolderSearchCalls() { return folderSearchCalls; }
@@ -146,6 +191,10 @@ struct FolderSearch::State {
   std::string folder;  // ends with '/', or empty for the current folder
   std::string prefix;
   bool wholeName = false;  // no final '*': the name must equal `prefix`
+  std::optional<FileIdentity> version;
+  // The names an earlier search yielded, yielded again in place of reading the folder.
+  const std::vector<std::string>* known = nullptr;
+  std::size_t nextKnown = 0;
 };
 
 FolderSearch::FolderSearch(const std::string& pattern) : state_(std::make_unique<State>()) {
@@ -158,7 +207,18 @@ FolderSearch::FolderSearch(const std::string& pattern) : state_(std::make_unique
     state_->wholeName = true;
   }
   state_->dir = folderSearchCalls.opendir(state_->folder.empty() ? "." : state_->folder.c_str());
+  if (state_->dir != nullptr) state_->version = VersionOf(dirfd(state_->dir));
 }
+
+FolderSearch::FolderSearch(const std::string& pattern, const FileIdentity& version,
+                           const std::vector<std::string>& names)
+    : FolderSearch(pattern) {
+  if (state_->version == version) state_->known = &names;
+}
+
+const std::optional<FileIdentity>& FolderSearch::FolderVersion() const { return state_->version; }
+
+bool FolderSearch::ReadsFolder() const { return state_->known == nullptr; }
 
 FolderSearch::~FolderSearch() {
   if (state_->dir != nullptr) folderSearchCalls.closedir(state_->dir);
@@ -174,6 +234,27 @@ bool FolderSearch::Next(FolderEntry& entry) {
     throw Exception("Cannot list folder " + (state_->folder.empty() ? "." : state_->folder) +
                     ": " + call + " failed: " + std::strerror(error));
   };
+  Status status;
+  // Whether the entry named `name` is still there, its status then in `status`.
+  const auto look = [&](const char* name) {
+    if (StatusOf(dirfd(state_->dir), name, status)) return true;
+    // Gone since it was named: as if it had not been there.
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    // Any other failure would pass a shorter list for the folder, as a failing readdir would.
+    fail("stat");
+    return false;
+  };
+  if (state_->known != nullptr) {
+    while (state_->nextKnown < state_->known->size()) {
+      const std::string& name = (*state_->known)[state_->nextKnown++];
+      if (!look(name.c_str())) continue;
+      Fill(entry, name, status);
+      return true;
+    }
+    folderSearchCalls.closedir(state_->dir);
+    state_->dir = nullptr;
+    return false;
+  }
   // readdir tells its end from its failure only by errno.
   for (;;) {
     errno = 0;
@@ -181,31 +262,8 @@ bool FolderSearch::Next(FolderEntry& entry) {
     if (d == nullptr) break;
     const std::string_view name = d->d_name;
     if (state_->wholeName ? name != state_->prefix : !name.starts_with(state_->prefix)) continue;
-    Status status;
-    if (!StatusOf(dirfd(state_->dir), d->d_name, status)) {
-      // Gone since readdir named it: as if it had not been there.
-      if (errno == ENOENT || errno == ENOTDIR) continue;
-      // Any other failure would pass a shorter list for the folder, as a failing readdir would.
-      fail("stat");
-    }
-
-    entry.name.assign(name);
-    entry.attributes = 0;
-    if (status.isFolder) entry.attributes |= kAttributeDirectory;
-    if (status.isRegular) entry.attributes |= kAttributeArchive;
-    if (name[0] == '.' && name != "." && name != "..") entry.attributes |= kAttributeHidden;
-    if (!status.ownerMayWrite) entry.attributes |= kAttributeReadOnly;
-    const std::uint64_t size = status.isFolder ? 0 : status.size;
-    entry.sizeHigh = static_cast<std::uint32_t>(size >> 32);
-    entry.sizeLow = static_cast<std::uint32_t>(size);
-    entry.creationTime = status.creation;
-    entry.lastAccessTime = status.access;
-    entry.lastWriteTime = status.write;
-    entry.identityKnown = status.identityKnown;
-    entry.identity = status.identity;
-    entry.mode = status.mode;
-    entry.owner = status.owner;
-    entry.group = status.group;
+    if (!look(d->d_name)) continue;
+    Fill(entry, name, status);
     return true;
   }
   if (errno != 0) fail("readdir");
@@ -213,6 +271,7 @@ bool FolderSearch::Next(FolderEntry& entry) {
   state_->dir = nullptr;
   return false;
 }
+
 
 std::optional<FileIdentity> FolderIdentity(const std::string& folder) {
   struct stat status {};

@@ -225,6 +225,18 @@ FolderSearch::FolderSearch(const std::string& pattern) : state_(std::make_unique
   if (state_->pending) state_->listed = ListByFileId(FolderOf(pattern));
 }
 
+// The listing carries each entry's status already: the folder is read every time.
+FolderSearch::FolderSearch(const std::string& pattern, const FileIdentity&,
+                           const std::vector<std::string>&)
+    : FolderSearch(pattern) {}
+
+const std::optional<FileIdentity>& FolderSearch::FolderVersion() const {
+  static const std::optional<FileIdentity> none;
+  return none;
+}
+
+bool FolderSearch::ReadsFolder() const { return true; }
+
 FolderSearch::~FolderSearch() {
   if (state_->handle != INVALID_HANDLE_VALUE) folderSearchCalls.findClose(state_->handle);
 }
