@@ -33,10 +33,17 @@ bool ShouldRebuild(SchedContext& context) {
 // copies no job's text; when a job file was saved, its line alone is replaced.
 class FoundJobs {
  public:
-  explicit FoundJobs(const TStringList& published) : published_(published.Lines()) {}
+  explicit FoundJobs(const TStringList& published)
+      : published_(published.Lines()), generation_(published.Generation()) {}
 
-  void Append(const std::string& line) {
-    if (count_ >= published_.size() || published_[count_] != line) changed_.emplace_back(count_, line);
+  void Append(const JobFileReading& reading) {
+    const bool samePlace = reading.listedIn == generation_ && reading.listedAt == count_;
+    if (samePlace || (count_ < published_.size() && published_[count_] == reading.text)) {
+      reading.listedIn = generation_;
+      reading.listedAt = count_;
+    } else {
+      changed_.emplace_back(count_, reading.text);
+    }
     ++count_;
   }
 
@@ -63,6 +70,7 @@ class FoundJobs {
 
  private:
   const std::vector<std::string>& published_;
+  const std::uint64_t generation_;
   std::size_t count_ = 0;  // lines found so far
   // Each line found that is not the published line at its place, with its place.
   std::vector<std::pair<std::size_t, std::string>> changed_;
@@ -79,7 +87,7 @@ void ListScheduledJobs(SchedContext& context, FoundJobs& found) {
   }
   const auto take = [&](const JobFolderEntry& entry) {
     if (entry.error) std::rethrow_exception(entry.error);
-    if (entry.reading && entry.reading->scheduled) found.Append(entry.reading->text);
+    if (entry.reading && entry.reading->scheduled) found.Append(*entry.reading);
   };
   // The last rebuild before the scheduler idles keeps nothing: what it kept would be dropped
   // right after it, and would have taken room among what the idle scheduler holds on to.

@@ -55,6 +55,7 @@ const JobFileReading* JobFileCache::Keep(Side side, const platform::FolderEntry&
   kept.identity = identity;
   kept.reading.text = std::move(reading.text);
   kept.reading.scheduled = reading.scheduled;
+  kept.reading.listedIn = 0;
   if (keeps_ == Keeps::TextsAndItems) kept.reading.schedule = std::move(reading.schedule);
   if (kept.rebuild != rebuild_) folder.nextOrder.push_back(&file);
   kept.rebuild = rebuild_;

@@ -37,6 +37,12 @@ struct JobFileReading {
   bool scheduled = false;  // its do_schedule is "1"
   // The line decoded; not kept by a cache of texts only, which then holds no room for it.
   std::unique_ptr<Tokens> schedule;
+  // Where the scheduler's rebuild last found its line in the job list: at line `listedAt` of
+  // the list whose TStringList::Generation is `listedIn` (0: nowhere). A list keeps its lines
+  // as long as its generation, so a later rebuild that finds the line at the same place of
+  // the same list need not compare the texts.
+  mutable std::uint64_t listedIn = 0;
+  mutable std::size_t listedAt = 0;
 
   static JobFileReading Of(Tokens schedule);
 };

@@ -88,9 +88,10 @@ class Reader {
 // `each` made what the listing found as `entry`: its name and type as decoding the entry's
 // text gives them (EntryName, EntryType).
 Found& Describe(Found& each, const platform::FolderEntry& entry) {
-  each.name = std::string(EntryName(entry));  // made whole: cheaper than assigned over
+  each.name = entry.name;
+  each.name.resize(EntryName(entry).size());
   each.folder = (entry.attributes & platform::kAttributeDirectory) != 0;
-  each.jobFile = IsJobFile(each.folder ? "dir" : "file", each.name);
+  each.jobFile = IsJobFile(each.folder ? std::string_view("dir") : std::string_view("file"), each.name);
   return each;
 }
 
