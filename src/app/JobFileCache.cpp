@@ -37,7 +37,7 @@ const JobFileReading* JobFileCache::Find(Side side, const platform::FolderEntry&
   // Another version: forgotten at the end of the rebuild, unless read and kept again.
   if (file->second.identity != entry.identity) return nullptr;
   file->second.rebuild = rebuild_;
-  folder.nextOrder.push_back(file);
+  Record(folder, file);
   return &file->second.reading;
 }
 
@@ -57,19 +57,38 @@ const JobFileReading* JobFileCache::Keep(Side side, const platform::FolderEntry&
   kept.reading.scheduled = reading.scheduled;
   kept.reading.listedIn = 0;
   if (keeps_ == Keeps::TextsAndItems) kept.reading.schedule = std::move(reading.schedule);
-  if (kept.rebuild != rebuild_) folder.nextOrder.push_back(&file);
+  if (kept.rebuild != rebuild_) Record(folder, &file);
   kept.rebuild = rebuild_;
   return &kept.reading;
+}
+
+void JobFileCache::Record(Folder& folder, Files::value_type* file) {
+  // This rebuild's order is made only from the first file found out of the last one's.
+  if (!folder.departed) {
+    if (folder.found < folder.order.size() && folder.order[folder.found] == file) {
+      ++folder.found;
+      return;
+    }
+    folder.departed = true;
+    folder.nextOrder.assign(folder.order.begin(), folder.order.begin() + folder.found);
+  }
+  folder.nextOrder.push_back(file);
+  ++folder.found;
 }
 
 void JobFileCache::EndRebuild() {
   for (Folder* folder : {&real_, &copy_}) {
     // Every file found again, or some are gone.
-    if (folder->nextOrder.size() != folder->files.size())
+    if (folder->found != folder->files.size())
       std::erase_if(folder->files, [&](const auto& file) { return file.second.rebuild != rebuild_; });
-    folder->order.swap(folder->nextOrder);
+    if (folder->departed)
+      folder->order.swap(folder->nextOrder);
+    else
+      folder->order.resize(folder->found);
     folder->nextOrder.clear();
-    folder->next = 0;
+    folder->nextOrder.shrink_to_fit();
+    folder->next = folder->found = 0;
+    folder->departed = false;
   }
 }
 
@@ -78,7 +97,8 @@ void JobFileCache::ClearFolder(Folder& folder) {
   folder.files.clear();
   folder.order.clear();
   folder.nextOrder.clear();
-  folder.next = 0;
+  folder.next = folder.found = 0;
+  folder.departed = false;
   folder.listing = KnownListing{};
 }
 

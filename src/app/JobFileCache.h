@@ -94,13 +94,19 @@ class JobFileCache {
     std::optional<platform::FileIdentity> identity;
     Files files;
     // The files in the order the last rebuild found them, so that a rebuild of a folder as
-    // it was finds each one at its place rather than by its name; and this rebuild's order.
-    std::vector<Files::value_type*> order, nextOrder;
-    std::size_t next = 0;  // where in `order` this rebuild's next file is looked for first
+    // it was finds each one at its place rather than by its name.
+    std::vector<Files::value_type*> order;
+    std::size_t next = 0;   // where in `order` this rebuild's next file is looked for first
+    std::size_t found = 0;  // files this rebuild found
+    // This rebuild's order, once it departs from the last one's.
+    bool departed = false;
+    std::vector<Files::value_type*> nextOrder;
     KnownListing listing;
   };
 
   Folder& FolderOf(Side side) { return side == Side::Real ? real_ : copy_; }
+  // `file` is the next file this rebuild found.
+  static void Record(Folder& folder, Files::value_type* file);
   static void ClearFolder(Folder& folder);
 
   Keeps keeps_;
