@@ -71,7 +71,8 @@ struct Rebuilding {
   platform::FolderSearch search(jobsDir + "*");
   platform::FolderEntry entry;
   while (search.Next(entry))
-    if (!(entry.attributes & platform::kAttributeDirectory) && entry.name.ends_with(".hvj")) ++listed;
+    if (!(entry.attributes & platform::kAttributeDirectory) && entry.name.ends_with(".hvj"))
+      ++listed;
   return listed;
 }
 

@@ -53,7 +53,8 @@ class FoundJobs {
   // every tick); one of another length is made anew.
   void Publish(TStringList& jobList) {
     if (count_ == published_.size()) {
-      for (auto& [place, line] : changed_) jobList.ReplaceLine(static_cast<int>(place), std::move(line));
+      for (auto& [place, line] : changed_)
+        jobList.ReplaceLine(static_cast<int>(place), std::move(line));
       return;
     }
     TStringList found;

@@ -80,7 +80,8 @@ void JobFileCache::EndRebuild() {
   for (Folder* folder : {&real_, &copy_}) {
     // Every file found again, or some are gone.
     if (folder->found != folder->files.size())
-      std::erase_if(folder->files, [&](const auto& file) { return file.second.rebuild != rebuild_; });
+      std::erase_if(folder->files,
+                    [&](const auto& file) { return file.second.rebuild != rebuild_; });
     if (folder->departed)
       folder->order.swap(folder->nextOrder);
     else

@@ -15,10 +15,10 @@
 namespace {
 
 // An entry as the listing found it, with what reading and decoding it gave when it is a job
-// file. Small: a walk holds one for every entry of the folder until the listings end.
-// Handed on as it is once the listings have ended.
+// file: a walk holds one for every entry of the folder, and hands each on as it is once the
+// listings have ended.
 struct Found : JobFolderEntry {
-  bool inCopy = false;  // listed in the user's copy, not the real folder
+  bool inCopy = false;                   // listed in the user's copy, not the real folder
   std::unique_ptr<JobFileReading> read;  // read by this walk and not kept
 };
 
@@ -91,7 +91,8 @@ Found& Describe(Found& each, const platform::FolderEntry& entry) {
   each.name = entry.name;
   each.name.resize(EntryName(entry).size());
   each.folder = (entry.attributes & platform::kAttributeDirectory) != 0;
-  each.jobFile = IsJobFile(each.folder ? std::string_view("dir") : std::string_view("file"), each.name);
+  const std::string_view type = each.folder ? std::string_view("dir") : std::string_view("file");
+  each.jobFile = IsJobFile(type, each.name);
   return each;
 }
 

@@ -78,8 +78,8 @@ FDirectory::FDirectory(const std::string& path, const std::string& exclusions,
 }
 
 void ListEntries(const std::string& path, const std::string& exclusions,
-                 const std::function<void(const platform::FolderEntry&)>& take,
-                 KnownListing* known, std::uint64_t now) {
+                 const std::function<void(const platform::FolderEntry&)>& take, KnownListing* known,
+                 std::uint64_t now) {
   const std::string pattern = path + "*";
   std::optional<platform::FolderSearch> search;
   if (known && known->usable && known->pattern == pattern && known->exclusions == exclusions)
@@ -112,8 +112,8 @@ void ListEntries(const std::string& path, const std::string& exclusions,
   known->pattern = pattern;
   known->exclusions = exclusions;
   known->version = *version;
-  known->usable = std::max(version->writeTime, version->changeTime) +
-                      platform::RecentSpanOf(*version) < now;
+  known->usable =
+      std::max(version->writeTime, version->changeTime) + platform::RecentSpanOf(*version) < now;
 }
 
 std::string_view EntryType(const platform::FolderEntry& entry) {

@@ -204,7 +204,8 @@ TEST_F(JobFileCacheTest, GivesWhatReadingEveryFileGivesWhateverChanges) {
   platform::SystemFolderSearchCalls().readdir = CountingReaddir;
   int rebuildsThatListedAgain = 0;  // rebuilds that did not read the folders
   for (int step = 0; step < 600; ++step) {
-    const std::pair<std::int64_t, std::int64_t> before[] = {RealTimesOf(folders[0]), RealTimesOf(folders[1])};
+    const std::pair<std::int64_t, std::int64_t> before[] = {RealTimesOf(folders[0]),
+                                                            RealTimesOf(folders[1])};
     const int inFolder = pick(2);
     const std::string path = pathOf(inFolder, pick(static_cast<int>(names.size())));
     const bool exists = fs::exists(fs::symlink_status(path));

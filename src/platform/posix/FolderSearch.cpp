@@ -159,9 +159,8 @@ void Fill(FolderEntry& entry, std::string_view name, const Status& status) {
   entry.group = status.group;
 }
 
-
-// The version of the open folder `folder` (FolderSearch::FolderVersion); its identity alone
-// where its status cannot be had, which no version of an earlier search can equal.
+// The version of the open folder `folder` (FolderSearch::FolderVersion); nothing where its
+// status cannot be had.
 std::optional<FileIdentity> VersionOf(int folder) {
 #ifdef STATX_BTIME
   struct statx sx {};
@@ -271,7 +270,6 @@ bool FolderSearch::Next(FolderEntry& entry) {
   state_->dir = nullptr;
   return false;
 }
-
 
 std::optional<FileIdentity> FolderIdentity(const std::string& folder) {
   struct stat status {};
