@@ -77,15 +77,41 @@ FDirectory::FDirectory(const std::string& path, const std::string& exclusions,
   });
 }
 
-void ListEntries(const std::string& path, const std::string& exclusions,
-                 const std::function<void(const platform::FolderEntry&)>& take, KnownListing* known,
-                 std::uint64_t now) {
-  const std::string pattern = path + "*";
-  std::optional<platform::FolderSearch> search;
+namespace {
+
+// The search for `pattern`: made again from the names the last listing took where they can be
+// trusted (`known`), made anew otherwise.
+void StartSearch(std::optional<platform::FolderSearch>& search, const std::string& pattern,
+                 const std::string& exclusions, const KnownListing* known) {
   if (known && known->usable && known->pattern == pattern && known->exclusions == exclusions)
     search.emplace(pattern, known->version, known->names);
   else
     search.emplace(pattern);
+}
+
+// Keeps in `known` what a listing that ended found: the names it took where it read the folder
+// (`names`), the folder's version, and whether that version was old enough at `now` to be
+// trusted by the next listing.
+void Remember(KnownListing& known, const platform::FolderSearch& search, std::string pattern,
+              const std::string& exclusions, std::vector<std::string>& names, std::uint64_t now) {
+  const auto& version = search.FolderVersion();
+  if (!version) return;
+  if (search.ReadsFolder()) known.names = std::move(names);
+  known.pattern = std::move(pattern);
+  known.exclusions = exclusions;
+  known.version = *version;
+  known.usable =
+      std::max(version->writeTime, version->changeTime) + platform::RecentSpanOf(*version) < now;
+}
+
+}  // namespace
+
+void ListEntries(const std::string& path, const std::string& exclusions,
+                 const std::function<void(const platform::FolderEntry&)>& take, KnownListing* known,
+                 std::uint64_t now) {
+  std::string pattern = path + "*";
+  std::optional<platform::FolderSearch> search;
+  StartSearch(search, pattern, exclusions, known);
   if (known) known->usable = false;  // until this listing has ended
   const bool readsFolder = search->ReadsFolder();
   std::vector<std::string> names;  // what a listing that reads the folder takes, to keep
@@ -106,14 +132,7 @@ void ListEntries(const std::string& path, const std::string& exclusions,
     if (entry.lastWriteTime >= kFileTimeOfYear10000) UtcFromFileTime(entry.lastWriteTime);
     take(entry);
   }
-  const auto& version = search->FolderVersion();
-  if (!known || !version) return;
-  if (readsFolder) known->names = std::move(names);
-  known->pattern = pattern;
-  known->exclusions = exclusions;
-  known->version = *version;
-  known->usable =
-      std::max(version->writeTime, version->changeTime) + platform::RecentSpanOf(*version) < now;
+  if (known) Remember(*known, *search, std::move(pattern), exclusions, names, now);
 }
 
 std::string_view EntryType(const platform::FolderEntry& entry) {
