@@ -51,7 +51,9 @@ void LoadLastRunStore(TStrings& store, const FolderView& program, const std::str
                    [&](platform::InputFile& file) { store.LoadLines(file); });
 }
 
-std::string ScheduleLineReader::Read(const std::string& name, bool listedAsLink) {
+std::string ScheduleLineReader::Read(const std::string& name, bool listedAsLink,
+                                     bool* readAsListed) {
+  if (readAsListed) *readAsListed = false;
   // One text for every path of the folder: its room is made once per reader.
   std::string& path = path_;
   path.assign(jobsDir_).append(name);
@@ -69,7 +71,9 @@ std::string ScheduleLineReader::Read(const std::string& name, bool listedAsLink)
     // says why.
     if (file.IsOpen()) {
       RefuseAnUnsafeFile(file, path, "job file", *folder_);
-      return readLine(file);
+      std::string line = readLine(file);
+      if (readAsListed) *readAsListed = true;
+      return line;
     }
   }
   return ReadUnlessUnsafe(path, "job file", *folder_, platform::ReadSharing::ReadersOnly,

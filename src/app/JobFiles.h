@@ -65,7 +65,10 @@ void LoadLastRunStore(TStrings& store, const FolderView& program, const std::str
 class ScheduleLineReader {
  public:
   explicit ScheduleLineReader(std::string jobsDir) : jobsDir_(std::move(jobsDir)) {}
-  std::string Read(const std::string& name, bool listedAsLink = true);
+  // `readAsListed`, where given, tells whether the line came from the entry as it was listed,
+  // opened without following a link: not so when a link had taken its place meanwhile.
+  std::string Read(const std::string& name, bool listedAsLink = true,
+                   bool* readAsListed = nullptr);
   // What Read raises before it reads the contents, for the job file `name` that is not
   // opened again: "Unsafe job file %s: <fileReason>" (the file's own status judged), else
   // its folder's reason.

@@ -44,9 +44,12 @@ class Reader {
         each.reading = kept;
         return;
       }
-      JobFileReading read =
-          JobFileReading::Of(Tokens(reader.Read(each.name, !listed.identityKnown)));
-      each.reading = cache_.Keep(side, listed, read);
+      bool readAsListed = false;
+      JobFileReading read = JobFileReading::Of(
+          Tokens(reader.Read(each.name, !listed.identityKnown, &readAsListed)));
+      // Kept under the identity the listing gave only what was read from that very entry: a
+      // link put in its place meanwhile led to another file.
+      each.reading = readAsListed ? cache_.Keep(side, listed, read) : nullptr;
       if (each.reading == nullptr) {
         if (!cache_.KeepsItems()) read.schedule.reset();  // its visitor needs the text alone
         each.read = std::make_unique<JobFileReading>(std::move(read));

@@ -327,6 +327,47 @@ TEST_F(JobFileCacheTest, OpensOnlyTheFilesThatChanged) {
   platform::SystemFileCalls() = platform::RealFileCalls();
 }
 
+// The folder search's status call, which puts a link in place of the job file `swapName`
+// right after looking at it, once: the rebuild then finds a link where its listing found the
+// file. The file is set aside at `swapAside`; the link leads to `swapTarget`.
+std::string swapName, swapAside, swapTarget, swapFolder;
+int (*statxBeforeSwap)(int, const char*, int, unsigned int, struct statx*) = nullptr;
+
+int SwappingStatx(int folder, const char* path, int flags, unsigned int mask,
+                  struct statx* status) {
+  const int result = statxBeforeSwap(folder, path, flags, mask, status);
+  if (result == 0 && swapName == path) {
+    swapName.clear();
+    fs::rename(swapFolder + "/" + path, swapAside);
+    fs::create_symlink(swapTarget, swapFolder + "/" + path);
+  }
+  return result;
+}
+
+TEST_F(JobFileCacheTest, WhatALinkPutInTheFilesPlaceLedToIsNotKeptForTheFile) {
+  swapFolder = folder.PathOf("Backup Jobs");
+  const std::string job = swapFolder + "/a.hvj";
+  swapAside = folder.PathOf("a.aside");
+  swapTarget = swapFolder + "/other.txt";
+  Overwrite(job, JobFileText(LineOf(0)));
+  Overwrite(swapTarget, JobFileText(LineOf(1)));
+  clock.AdvanceSeconds(3);
+  Scheduler scheduler(exePath, clock);
+
+  statxBeforeSwap = platform::SystemFolderSearchCalls().statx;
+  platform::SystemFolderSearchCalls().statx = SwappingStatx;
+  swapName = "a.hvj";
+  EXPECT_EQ(scheduler.Rebuild(), std::vector<std::string>{LineOf(1)}) << "the link is followed";
+  platform::SystemFolderSearchCalls().statx = statxBeforeSwap;
+
+  // The file back in its place, with the times it had (as a file system that keeps a file's
+  // times when it is renamed would leave them): the same identity as the listing found.
+  fs::remove(job);
+  fs::rename(swapAside, job);
+  clock.AdvanceSeconds(3);
+  EXPECT_EQ(scheduler.Rebuild(), std::vector<std::string>{LineOf(0)});
+}
+
 }  // namespace
 
 #endif  // _WIN32
