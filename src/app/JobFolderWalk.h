@@ -15,13 +15,13 @@
 
 struct JobFolderEntry {
   std::string name;
-  bool folder = false;
-  bool jobFile = false;  // one the rebuild reads (IsJobFile)
   // What a job file read without error gave; for this call only. Its decoded line is missing
   // where a cache of texts only kept it.
   const JobFileReading* reading = nullptr;
   const Tokens* schedule = nullptr;  // reading's decoded line, where there is one
   std::exception_ptr error;          // what reading or decoding a job file raised
+  bool folder = false;
+  bool jobFile = false;  // one the rebuild reads (IsJobFile)
   // An earlier job file failed: the rebuild, which ends at the first failing job file, never
   // gets to this entry.
   bool afterFailure = false;
