@@ -1,6 +1,5 @@
 #include "app/JobFileCache.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/JobFiles.h"
@@ -47,12 +46,10 @@ const JobFileReading* JobFileCache::Keep(Side side, const platform::FolderEntry&
   if (!entry.identityKnown || !folder.identity) return nullptr;
   // A file written within the file system's resolution of the rebuild's start could be
   // written again, same size, same time, after it was read.
-  const platform::FileIdentity& identity = entry.identity;
-  if (std::max(identity.writeTime, identity.changeTime) + platform::RecentSpanOf(identity) >= now_)
-    return nullptr;
+  if (!platform::SettledBy(entry.identity, now_)) return nullptr;
   auto& file = *folder.files.try_emplace(entry.name).first;
   Kept& kept = file.second;
-  kept.identity = identity;
+  kept.identity = entry.identity;
   kept.reading.text = std::move(reading.text);
   kept.reading.scheduled = reading.scheduled;
   kept.reading.listedIn = 0;

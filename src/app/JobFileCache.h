@@ -11,8 +11,8 @@
 // - A file is found again only by its identity (platform::FileIdentity), which a write, a
 //   rename over it, or a change of owner or mode changes; never a link.
 // - A file whose times were not older than the moment of its reading by more than the file
-//   system's resolution (platform::RecentSpanOf) is read again, not kept: a second write within the
-//   same step of the file system's clock could leave its identity as it was.
+//   system's resolution (platform::SettledBy) is read again, not kept: a second write within
+//   the same step of the file system's clock could leave its identity as it was.
 // - Everything is dropped when either folder of the job folder is another folder than the
 //   last time (or has come or gone), when a listing fails, and on Clear. Nothing is kept of a
 //   folder that cannot be looked at. A file that a rebuild no longer lists is forgotten.
@@ -79,8 +79,6 @@ class JobFileCache {
   std::size_t EntriesLastListed() const {
     return real_.listing.names.size() + copy_.listing.names.size();
   }
-  // The moment of the rebuild (a file time), as BeginRebuild was given it.
-  std::uint64_t Now() const { return now_; }
 
  private:
   struct Kept {

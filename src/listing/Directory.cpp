@@ -1,6 +1,5 @@
 #include "listing/Directory.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "foundation/CivilDays.h"
@@ -100,8 +99,7 @@ void Remember(KnownListing& known, const platform::FolderSearch& search, std::st
   known.pattern = std::move(pattern);
   known.exclusions = exclusions;
   known.version = *version;
-  known.usable =
-      std::max(version->writeTime, version->changeTime) + platform::RecentSpanOf(*version) < now;
+  known.usable = platform::SettledBy(*version, now);
 }
 
 }  // namespace

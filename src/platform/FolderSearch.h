@@ -45,15 +45,16 @@ struct FolderEntry {
   std::uint32_t mode = 0, owner = 0, group = 0;
 };
 
-// How recent a file's times must be for what was found under them to be looked at again
-// rather than trusted: more than the resolution of the file system that dated it, and the lag
-// of the system's coarse clock by which file systems date files. Times in whole seconds may
-// come from a file system that counts seconds, or two (FAT): 2 s. Times with a fraction of a
-// second come from one that counts finer (NTFS in 100 ns, ext4 in nanoseconds of a clock that
-// moves a few ms at a time): 50 ms. (A file system that counts finer dates a file on a whole
-// second once in a great many writes; that file is merely looked at once more.) In file-time
-// ticks.
-std::uint64_t RecentSpanOf(const FileIdentity& identity);
+// Whether what was found under `identity` at `now` (a file time) can be trusted to stay so
+// while the identity does: both its times are older than `now` by more than the resolution of
+// the file system that dated them and the lag of the system's coarse clock by which file
+// systems date files, so that a second change within one step of that clock could not leave
+// the identity as it was. Times in whole seconds may come from a file system that counts
+// seconds, or two (FAT): 2 s. Times with a fraction of a second come from one that counts finer
+// (NTFS in 100 ns, ext4 in nanoseconds of a clock that moves a few ms at a time): 50 ms. (A file
+// system that counts finer dates a file on a whole second once in a great many writes; what
+// was found under it is merely looked at once more.)
+bool SettledBy(const FileIdentity& identity, std::uint64_t now);
 
 class FolderSearch {
  public:

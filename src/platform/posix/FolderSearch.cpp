@@ -66,6 +66,22 @@ struct Status {
   std::uint32_t mode = 0, owner = 0, group = 0;
 };
 
+// What identifies the version of the file (or folder) whose own status is `st`.
+FileIdentity IdentityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint64_t>(st.st_size),
+                      Ticks(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                      Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+}
+
+#ifdef STATX_BTIME
+FileIdentity IdentityOf(const struct statx& sx) {
+  return FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_size,
+                      Ticks(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec),
+                      Ticks(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec)};
+}
+#endif
+
 void TakeStat(const struct stat& st, Status& status) {
   status.isFolder = S_ISDIR(st.st_mode);
   status.isRegular = S_ISREG(st.st_mode);
@@ -81,10 +97,7 @@ void TakeOwnStat(const struct stat& st, Status& status) {
   status.owner = st.st_uid;
   status.group = st.st_gid;
   status.identityKnown = !S_ISLNK(st.st_mode);
-  status.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino),
-                                 static_cast<std::uint64_t>(st.st_size), status.write,
-                                 Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+  status.identity = IdentityOf(st);
 }
 
 bool StatusFromStat(int folder, const char* name, Status& status) {
@@ -126,9 +139,7 @@ bool StatusOf(int folder, const char* name, Status& status) {
   status.owner = sx.stx_uid;
   status.group = sx.stx_gid;
   status.identityKnown = !S_ISLNK(sx.stx_mode);
-  status.identity = FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
-                                 sx.stx_size, status.write,
-                                 Ticks(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec)};
+  status.identity = IdentityOf(sx);
   // A link is reported with what it leads to; a dangling one with its own status.
   if (S_ISLNK(sx.stx_mode) &&
       folderSearchCalls.statx(folder, name, AT_STATX_SYNC_AS_STAT, mask, &sx) == 0)
@@ -167,16 +178,11 @@ std::optional<FileIdentity> VersionOf(int folder) {
   if (folderSearchCalls.statx(folder, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS,
                               &sx) != 0)
     return std::nullopt;
-  return FileIdentity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_size,
-                      Ticks(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec),
-                      Ticks(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec)};
+  return IdentityOf(sx);
 #else
   struct stat st {};
   if (fstat(folder, &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      static_cast<std::uint64_t>(st.st_size),
-                      Ticks(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
-                      Ticks(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+  return IdentityOf(st);
 #endif
 }
 
